@@ -1,0 +1,355 @@
+#include "satellitemodel.h"
+
+#include "systemdloginproxy.h"
+#include "systemname.h"
+
+#include <KIdleTime>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMap>
+#include <QPointer>
+#include <QSettings>
+#include <QtMath>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr int SatelliteUpdateInterval = 2000;
+constexpr int PositionUpdateInterval = 3000;
+constexpr int ErrorRestartDelay = 5000;
+constexpr int ResumeRestartDelay = 1000;
+
+const QString IdleRestartKey = QStringLiteral("idle-restart");
+const QString RestartAfterSleepKey = QStringLiteral("restart-after-sleep");
+constexpr int DefaultIdleRestart = 300000;
+constexpr int DefaultRestartAfterSleep = 10000;
+
+// A guarded pointer: the QML engine deletes the singleton, and a later
+// instance() must not hand out the dead object.
+QPointer<SatelliteModel> s_instance;
+
+// The row indexById() found last; shared by the process like the table below.
+int s_lastFoundRow = -1;
+
+struct FallbackAzimuths
+{
+    QMap<int, double> table;
+    // Never seeded, so every run draws the same sequence.
+    std::mt19937 generator;
+};
+Q_GLOBAL_STATIC(FallbackAzimuths, s_fallbackAzimuths)
+
+double fallbackAzimuth(int satelliteId)
+{
+    FallbackAzimuths *fallback = s_fallbackAzimuths();
+    auto it = fallback->table.constFind(satelliteId);
+    if (it != fallback->table.constEnd())
+        return it.value();
+    const double azimuth = (fallback->generator() & 0x7fffffff) % 360;
+    fallback->table.insert(satelliteId, azimuth);
+    return azimuth;
+}
+
+bool isZeroOrMinusOne(double value)
+{
+    return value == 0.0 || value == -1.0;
+}
+
+} // namespace
+
+SatelliteModel::SatelliteModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_idleTime(KIdleTime::instance())
+{
+    createSources();
+
+    connect(m_idleTime, QOverload<int>::of(&KIdleTime::timeoutReached), this,
+            &SatelliteModel::idleTimeout);
+    connect(m_idleTime, &KIdleTime::resumingFromIdle, this, &SatelliteModel::onResume);
+
+    m_loginProxy = new SystemdLoginProxy(this);
+    connect(m_loginProxy, &SystemdLoginProxy::PrepareForSleep, this,
+            &SatelliteModel::onSystemdLogindPrepareForSleep);
+
+    QSettings settings;
+    if (!settings.contains(IdleRestartKey))
+        settings.setValue(IdleRestartKey, DefaultIdleRestart);
+    const int idleRestart = settings.value(IdleRestartKey, DefaultIdleRestart).toInt();
+    // A zero or negative idle time would report the user idle all the time.
+    if (idleRestart > 0)
+        m_idleTime->addIdleTimeout(idleRestart);
+
+    connect(&m_restartTimer, &QTimer::timeout, this, &SatelliteModel::onResume);
+    m_restartTimer.setSingleShot(true);
+
+    if (!settings.contains(RestartAfterSleepKey))
+        settings.setValue(RestartAfterSleepKey, DefaultRestartAfterSleep);
+    // QTimer refuses negative intervals and would never fire.
+    m_restartTimer.setInterval(
+        qMax(0, settings.value(RestartAfterSleepKey, DefaultRestartAfterSleep).toInt()));
+}
+
+SatelliteModel::~SatelliteModel() = default;
+
+SatelliteModel *SatelliteModel::instance()
+{
+    if (!s_instance)
+        s_instance = new SatelliteModel();
+    return s_instance;
+}
+
+void SatelliteModel::createSources()
+{
+    m_satelliteSource = QGeoSatelliteInfoSource::createDefaultSource(this);
+    if (!m_satelliteSource) {
+        m_unavailable = true;
+        emit unavailableChanged();
+        return;
+    }
+    connect(m_satelliteSource, &QGeoSatelliteInfoSource::satellitesInViewUpdated, this,
+            &SatelliteModel::satellitesInViewUpdated);
+    connect(m_satelliteSource, &QGeoSatelliteInfoSource::satellitesInUseUpdated, this,
+            &SatelliteModel::satellitesInUseUpdated);
+    connect(m_satelliteSource,
+            QOverload<QGeoSatelliteInfoSource::Error>::of(&QGeoSatelliteInfoSource::error), this,
+            &SatelliteModel::error);
+    m_satelliteSource->setUpdateInterval(SatelliteUpdateInterval);
+    m_satelliteSource->startUpdates();
+
+    m_positionSource = QGeoPositionInfoSource::createDefaultSource(this);
+    if (!m_positionSource)
+        return;
+    connect(m_positionSource, &QGeoPositionInfoSource::positionUpdated, this,
+            &SatelliteModel::positionUpdated);
+    m_positionSource->setUpdateInterval(PositionUpdateInterval);
+    m_positionSource->startUpdates();
+}
+
+void SatelliteModel::restartSources(int delayMs)
+{
+    if (m_satelliteSource)
+        m_satelliteSource->stopUpdates();
+    if (m_positionSource)
+        m_positionSource->stopUpdates();
+    // Bound to this model: nothing runs once it is gone.
+    QTimer::singleShot(delayMs, this, [this] {
+        if (m_satelliteSource)
+            m_satelliteSource->startUpdates();
+        if (m_positionSource)
+            m_positionSource->startUpdates();
+    });
+}
+
+int SatelliteModel::rowCount(const QModelIndex &) const
+{
+    return m_satellitesInView.size();
+}
+
+QVariant SatelliteModel::data(const QModelIndex &index, int role) const
+{
+    const int row = index.row();
+    if (row < 0 || row >= m_satellitesInView.size())
+        return {};
+    const QGeoSatelliteInfo &info = m_satellitesInView.at(row);
+    switch (role) {
+    case SatelliteIdRole:
+        return info.satelliteIdentifier();
+    case InUseRole:
+        return m_idsInUse.contains(info.satelliteIdentifier());
+    case StrengthRole:
+        return info.signalStrength();
+    case ElevationRole:
+        return info.attribute(QGeoSatelliteInfo::Elevation);
+    case AzimuthRole:
+        return azimuthByRow(row);
+    case TypeRole:
+        return systemName(info.satelliteSystem());
+    case TypeIdRole:
+        return int(info.satelliteSystem());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SatelliteModel::roleNames() const
+{
+    return {
+        { SatelliteIdRole, QByteArrayLiteral("satelliteId") },
+        { InUseRole, QByteArrayLiteral("inUse") },
+        { StrengthRole, QByteArrayLiteral("strength") },
+        { ElevationRole, QByteArrayLiteral("elevation") },
+        { AzimuthRole, QByteArrayLiteral("azimuth") },
+        { TypeRole, QByteArrayLiteral("type") },
+        { TypeIdRole, QByteArrayLiteral("typeId") },
+    };
+}
+
+bool SatelliteModel::unavailable() const
+{
+    return m_unavailable;
+}
+
+double SatelliteModel::speed() const
+{
+    if (!m_lastPosition.isValid() || !m_lastPosition.hasAttribute(QGeoPositionInfo::GroundSpeed))
+        return 0;
+    return m_lastPosition.attribute(QGeoPositionInfo::GroundSpeed);
+}
+
+double SatelliteModel::altitude() const
+{
+    if (!m_lastPosition.isValid() || !m_lastPosition.coordinate().isValid())
+        return qSNaN();
+    return m_lastPosition.coordinate().altitude();
+}
+
+double SatelliteModel::latitude() const
+{
+    if (!m_lastPosition.isValid() || !m_lastPosition.coordinate().isValid())
+        return qSNaN();
+    return m_lastPosition.coordinate().latitude();
+}
+
+double SatelliteModel::longitude() const
+{
+    if (!m_lastPosition.isValid() || !m_lastPosition.coordinate().isValid())
+        return qSNaN();
+    return m_lastPosition.coordinate().longitude();
+}
+
+int SatelliteModel::countInView() const
+{
+    return rowCount();
+}
+
+int SatelliteModel::countInUse() const
+{
+    return m_idsInUse.size();
+}
+
+QString SatelliteModel::locationBackend() const
+{
+    return m_satelliteSource ? m_satelliteSource->sourceName() : QString();
+}
+
+QString SatelliteModel::positionBackend() const
+{
+    return m_positionSource ? m_positionSource->sourceName() : QString();
+}
+
+void SatelliteModel::copyCoordsToClipboard()
+{
+    const double lat = latitude();
+    const double lon = longitude();
+    if (qIsNaN(lat) || qIsNaN(lon))
+        return;
+    // QString::number() ignores the locale: always a full stop, no grouping.
+    const QString text
+        = QString::number(lat, 'f', 6) + QStringLiteral(", ") + QString::number(lon, 'f', 6);
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void SatelliteModel::error(QGeoSatelliteInfoSource::Error error)
+{
+    switch (error) {
+    case QGeoSatelliteInfoSource::NoError:
+        return;
+    case QGeoSatelliteInfoSource::AccessError:
+        emit errorHappened(tr("Can't connect to the backend of the satellite. Permission denied."));
+        break;
+    case QGeoSatelliteInfoSource::ClosedError:
+        emit errorHappened(tr("The satellite backend closed the connection."));
+        break;
+    case QGeoSatelliteInfoSource::UnknownSourceError:
+        emit errorHappened(tr("Unknown error!"));
+        break;
+    default:
+        break;
+    }
+    restartSources(ErrorRestartDelay);
+}
+
+void SatelliteModel::satellitesInViewUpdated(const QList<QGeoSatelliteInfo> &infos)
+{
+    beginResetModel();
+    m_satellitesInView = infos;
+    std::sort(m_satellitesInView.begin(), m_satellitesInView.end(),
+              [](const QGeoSatelliteInfo &a, const QGeoSatelliteInfo &b) {
+                  return a.satelliteIdentifier() < b.satelliteIdentifier();
+              });
+    endResetModel();
+    emit countInViewChanged();
+}
+
+void SatelliteModel::satellitesInUseUpdated(const QList<QGeoSatelliteInfo> &infos)
+{
+    QList<int> previous = m_idsInUse;
+    m_idsInUse.clear();
+    for (const QGeoSatelliteInfo &info : infos) {
+        const int id = info.satelliteIdentifier();
+        m_idsInUse.append(id);
+        previous.removeAll(id);
+        const int row = indexById(id);
+        if (row >= 0)
+            emit dataChanged(index(row), index(row));
+    }
+    for (int id : qAsConst(previous)) {
+        const int row = indexById(id);
+        if (row >= 0)
+            emit dataChanged(index(row), index(row));
+    }
+    emit countInUseChanged();
+}
+
+void SatelliteModel::positionUpdated(const QGeoPositionInfo &update)
+{
+    if (update == m_lastPosition)
+        return;
+    m_lastPosition = update;
+    emit positionChanged();
+}
+
+int SatelliteModel::indexById(int id)
+{
+    const int rows = m_satellitesInView.size();
+    if (s_lastFoundRow >= 0 && s_lastFoundRow < rows
+        && m_satellitesInView.at(s_lastFoundRow).satelliteIdentifier() == id)
+        return s_lastFoundRow;
+    for (int row = 0; row < rows; ++row) {
+        if (m_satellitesInView.at(row).satelliteIdentifier() == id) {
+            s_lastFoundRow = row;
+            return row;
+        }
+    }
+    return -1;
+}
+
+double SatelliteModel::azimuthByRow(int row) const
+{
+    const QGeoSatelliteInfo &info = m_satellitesInView.at(row);
+    if (!info.hasAttribute(QGeoSatelliteInfo::Azimuth))
+        return fallbackAzimuth(info.satelliteIdentifier());
+    const double azimuth = info.attribute(QGeoSatelliteInfo::Azimuth);
+    if (!isZeroOrMinusOne(azimuth))
+        return azimuth;
+    if (!isZeroOrMinusOne(info.attribute(QGeoSatelliteInfo::Elevation)))
+        return azimuth;
+    return fallbackAzimuth(info.satelliteIdentifier());
+}
+
+void SatelliteModel::idleTimeout()
+{
+    m_idleTime->catchNextResumeEvent();
+}
+
+void SatelliteModel::onResume()
+{
+    restartSources(ResumeRestartDelay);
+}
+
+void SatelliteModel::onSystemdLogindPrepareForSleep()
+{
+    m_restartTimer.start();
+}

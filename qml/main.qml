@@ -1,0 +1,26 @@
+import QtQuick 2.9
+import QtQuick.Window 2.2
+import "./pages" as Pages
+
+Window {
+    id: root
+
+    function parseSingleAppMessage(message) {
+        if (message === "raise") {
+            root.show();
+            root.raise();
+        }
+    }
+
+    visible: true
+    minimumWidth: 500
+    minimumHeight: 500
+    title: qsTr("GPS/GLONASS")
+
+    Component.onCompleted: singleApp.messageReceived.connect(parseSingleAppMessage)
+
+    Pages.MainPage {
+        anchors.fill: parent
+        focus: true
+    }
+}

@@ -1,0 +1,5 @@
+import QtQuick 2.3
+
+Item {
+    id: root
+}

@@ -1,0 +1,37 @@
+#!/bin/bash
+# Installs the Debian packages kiv-gps needs (when root; otherwise prints the
+# apt-get line), then configures and builds it in ./build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+    # build
+    cmake g++ make pkg-config
+    qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-dev-tools
+    qtquickcontrols2-5-dev qtpositioning5-dev libkf5idletime-dev libgps-dev
+    # run time
+    libqt5svg5 qml-module-qtquick2 qml-module-qtquick-window2
+    qml-module-qtquick-controls2 qml-module-qtquick-layouts
+    qml-module-qtgraphicaleffects gpsd gpsd-clients
+    # tests: X server with Mesa, private D-Bus, pointer control
+    qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    if [[ $(id -u) -eq 0 ]]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build build -j"$(nproc)"
