@@ -37,9 +37,10 @@ PositioningSystemModel *PositioningSystemModel::instance()
     return s_instance;
 }
 
-int PositioningSystemModel::rowCount(const QModelIndex &) const
+int PositioningSystemModel::rowCount(const QModelIndex &parent) const
 {
-    return 3;
+    // Rows have no children; anything else breaks views that walk the tree.
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant PositioningSystemModel::data(const QModelIndex &index, int role) const

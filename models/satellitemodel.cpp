@@ -142,9 +142,10 @@ void SatelliteModel::restartSources(int delayMs)
     });
 }
 
-int SatelliteModel::rowCount(const QModelIndex &) const
+int SatelliteModel::rowCount(const QModelIndex &parent) const
 {
-    return m_satellitesInView.size();
+    // Rows have no children; anything else breaks views that walk the tree.
+    return parent.isValid() ? 0 : m_satellitesInView.size();
 }
 
 QVariant SatelliteModel::data(const QModelIndex &index, int role) const

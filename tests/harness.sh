@@ -1,0 +1,63 @@
+#!/bin/bash
+# Runs one test command in an environment of its own:
+#  - an Xvfb server with GLX (Mesa's software renderer), unless KIV_HARNESS_NO_X=1;
+#  - private D-Bus daemons as the system and the session bus, unless
+#    KIV_HARNESS_NO_SYSTEM_BUS=1 / KIV_HARNESS_NO_SESSION_BUS=1 (then the
+#    variable points at a socket nobody listens on);
+#  - fresh XDG_CONFIG_HOME, XDG_RUNTIME_DIR, XDG_CACHE_HOME and XDG_DATA_HOME,
+#    so no test sees the developer's settings or another test's instance.
+# Usage: harness.sh COMMAND [ARGS...]
+set -u
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kiv-test.XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+export KIV_TEST_WORK="$work"
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+start_bus() { # name
+    local socket="$work/$1_bus"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$socket" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [[ -S $socket ]] && break; sleep 0.05; done
+    echo "unix:path=$socket"
+}
+
+if [[ ${KIV_HARNESS_NO_SYSTEM_BUS:-0} == 1 ]]; then
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no_system_bus"
+else
+    DBUS_SYSTEM_BUS_ADDRESS=$(start_bus system)
+    export DBUS_SYSTEM_BUS_ADDRESS
+fi
+if [[ ${KIV_HARNESS_NO_SESSION_BUS:-0} == 1 ]]; then
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no_session_bus"
+else
+    DBUS_SESSION_BUS_ADDRESS=$(start_bus session)
+    export DBUS_SESSION_BUS_ADDRESS
+fi
+
+if [[ ${KIV_HARNESS_NO_X:-0} != 1 ]]; then
+    mkfifo "$work/displayfd"
+    Xvfb -displayfd 3 -screen 0 "${KIV_HARNESS_SCREEN:-1280x1024x24}" +extension GLX \
+        -nolisten tcp -noreset 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    read -r -t 20 display <"$work/displayfd" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+    export DISPLAY=":$display"
+    unset WAYLAND_DISPLAY
+fi
+export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+unset QT_QUICK_CONTROLS_STYLE QT_STYLE_OVERRIDE GPSD_SERVER
+
+"$@"
+status=$?
+exit $status

@@ -1,0 +1,221 @@
+#include "scriptedpositioning.h"
+
+#include <QGeoPositionInfoSourceFactory>
+#include <QtPlugin>
+
+ScriptedPositioning &ScriptedPositioning::instance()
+{
+    static ScriptedPositioning positioning;
+    return positioning;
+}
+
+ScriptedPositioning::ScriptedPositioning()
+{
+    clock.start();
+}
+
+void ScriptedPositioning::record(const QString &source, const QString &what, int argument)
+{
+    calls.append({ source, what, argument, clock.elapsed() });
+}
+
+void ScriptedPositioning::reset()
+{
+    calls.clear();
+    clock.restart();
+}
+
+QVector<ScriptedPositioning::Call> ScriptedPositioning::callsOf(const QString &source,
+                                                                const QString &what) const
+{
+    QVector<Call> result;
+    for (const Call &call : calls) {
+        if (call.source == source && call.what == what)
+            result.append(call);
+    }
+    return result;
+}
+
+void ScriptedPositioning::emitInView(const QList<QGeoSatelliteInfo> &infos)
+{
+    if (satelliteSource)
+        satelliteSource->sendInView(infos);
+}
+
+void ScriptedPositioning::emitInUse(const QList<QGeoSatelliteInfo> &infos)
+{
+    if (satelliteSource)
+        satelliteSource->sendInUse(infos);
+}
+
+void ScriptedPositioning::emitPosition(const QGeoPositionInfo &info)
+{
+    if (positionSource)
+        positionSource->sendPosition(info);
+}
+
+void ScriptedPositioning::emitError(QGeoSatelliteInfoSource::Error error)
+{
+    if (satelliteSource)
+        satelliteSource->sendError(error);
+}
+
+ScriptedSatelliteSource::ScriptedSatelliteSource(QObject *parent)
+    : QGeoSatelliteInfoSource(parent)
+{
+}
+
+void ScriptedSatelliteSource::setUpdateInterval(int msec)
+{
+    QGeoSatelliteInfoSource::setUpdateInterval(msec);
+    ScriptedPositioning::instance().record(QStringLiteral("satellite"),
+                                           QStringLiteral("setUpdateInterval"), msec);
+}
+
+int ScriptedSatelliteSource::minimumUpdateInterval() const
+{
+    return 0;
+}
+
+QGeoSatelliteInfoSource::Error ScriptedSatelliteSource::error() const
+{
+    return m_error;
+}
+
+void ScriptedSatelliteSource::sendInView(const QList<QGeoSatelliteInfo> &infos)
+{
+    emit satellitesInViewUpdated(infos);
+}
+
+void ScriptedSatelliteSource::sendInUse(const QList<QGeoSatelliteInfo> &infos)
+{
+    emit satellitesInUseUpdated(infos);
+}
+
+void ScriptedSatelliteSource::sendError(Error error)
+{
+    m_error = error;
+    emit QGeoSatelliteInfoSource::error(error);
+}
+
+void ScriptedSatelliteSource::startUpdates()
+{
+    ScriptedPositioning::instance().record(QStringLiteral("satellite"),
+                                           QStringLiteral("startUpdates"));
+}
+
+void ScriptedSatelliteSource::stopUpdates()
+{
+    ScriptedPositioning::instance().record(QStringLiteral("satellite"),
+                                           QStringLiteral("stopUpdates"));
+}
+
+void ScriptedSatelliteSource::requestUpdate(int timeout)
+{
+    ScriptedPositioning::instance().record(QStringLiteral("satellite"),
+                                           QStringLiteral("requestUpdate"), timeout);
+}
+
+ScriptedPositionSource::ScriptedPositionSource(QObject *parent)
+    : QGeoPositionInfoSource(parent)
+{
+}
+
+void ScriptedPositionSource::setUpdateInterval(int msec)
+{
+    QGeoPositionInfoSource::setUpdateInterval(msec);
+    ScriptedPositioning::instance().record(QStringLiteral("position"),
+                                           QStringLiteral("setUpdateInterval"), msec);
+}
+
+QGeoPositionInfo ScriptedPositionSource::lastKnownPosition(bool) const
+{
+    return m_last;
+}
+
+QGeoPositionInfoSource::PositioningMethods
+ScriptedPositionSource::supportedPositioningMethods() const
+{
+    return SatellitePositioningMethods;
+}
+
+int ScriptedPositionSource::minimumUpdateInterval() const
+{
+    return 0;
+}
+
+QGeoPositionInfoSource::Error ScriptedPositionSource::error() const
+{
+    return NoError;
+}
+
+void ScriptedPositionSource::sendPosition(const QGeoPositionInfo &info)
+{
+    m_last = info;
+    emit positionUpdated(info);
+}
+
+void ScriptedPositionSource::startUpdates()
+{
+    ScriptedPositioning::instance().record(QStringLiteral("position"),
+                                           QStringLiteral("startUpdates"));
+}
+
+void ScriptedPositionSource::stopUpdates()
+{
+    ScriptedPositioning::instance().record(QStringLiteral("position"),
+                                           QStringLiteral("stopUpdates"));
+}
+
+void ScriptedPositionSource::requestUpdate(int timeout)
+{
+    ScriptedPositioning::instance().record(QStringLiteral("position"),
+                                           QStringLiteral("requestUpdate"), timeout);
+}
+
+QGeoSatelliteInfo scriptedSatellite(int id, int strength, QGeoSatelliteInfo::SatelliteSystem system,
+                                    double elevation, double azimuth)
+{
+    QGeoSatelliteInfo info;
+    info.setSatelliteIdentifier(id);
+    info.setSignalStrength(strength);
+    info.setSatelliteSystem(system);
+    if (!qIsNaN(elevation))
+        info.setAttribute(QGeoSatelliteInfo::Elevation, elevation);
+    if (!qIsNaN(azimuth))
+        info.setAttribute(QGeoSatelliteInfo::Azimuth, azimuth);
+    return info;
+}
+
+// The factory Qt Positioning finds as its default source under QtTest.
+class ScriptedPositionPlugin : public QObject, public QGeoPositionInfoSourceFactory
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.qt.position.sourcefactory/5.0" FILE "scripted.json")
+    Q_INTERFACES(QGeoPositionInfoSourceFactory)
+
+public:
+    QGeoPositionInfoSource *positionInfoSource(QObject *parent) override
+    {
+        ScriptedPositioning &control = ScriptedPositioning::instance();
+        if (!control.positionSourceAvailable)
+            return nullptr;
+        auto *source = new ScriptedPositionSource(parent);
+        control.positionSource = source;
+        return source;
+    }
+
+    QGeoSatelliteInfoSource *satelliteInfoSource(QObject *parent) override
+    {
+        ScriptedPositioning &control = ScriptedPositioning::instance();
+        if (!control.satelliteSourceAvailable)
+            return nullptr;
+        auto *source = new ScriptedSatelliteSource(parent);
+        control.satelliteSource = source;
+        return source;
+    }
+
+    QGeoAreaMonitorSource *areaMonitor(QObject *) override { return nullptr; }
+};
+
+#include "scriptedpositioning.moc"
