@@ -1,35 +1,13 @@
 #include "kivintegration.h"
-#include "positioningsystemmodel.h"
+#include "qmltypes.h"
 #include "qtsingleapplication.h"
-#include "satellitemodel.h"
-#include "satelliteproxymodel.h"
 
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QtQml>
 
 #include <memory>
-
-namespace {
-
-QObject *satelliteModelProvider(QQmlEngine *, QJSEngine *)
-{
-    return SatelliteModel::instance();
-}
-
-QObject *satelliteProxyModelProvider(QQmlEngine *, QJSEngine *)
-{
-    return SatelliteProxyModel::instance();
-}
-
-QObject *positioningSystemModelProvider(QQmlEngine *, QJSEngine *)
-{
-    return PositioningSystemModel::instance();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -45,12 +23,7 @@ int main(int argc, char *argv[])
 
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
 
-    qmlRegisterSingletonType<SatelliteModel>("Satellite", 1, 0, "SatelliteModel",
-                                             satelliteModelProvider);
-    qmlRegisterSingletonType<SatelliteProxyModel>("Satellite", 1, 0, "SatelliteProxyModel",
-                                                  satelliteProxyModelProvider);
-    qmlRegisterSingletonType<PositioningSystemModel>("Satellite", 1, 0, "PositioningSystemModel",
-                                                     positioningSystemModelProvider);
+    registerSatelliteTypes();
 
     auto parser = std::make_unique<QCommandLineParser>();
     parser->addHelpOption();

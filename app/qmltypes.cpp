@@ -1,0 +1,36 @@
+#include "qmltypes.h"
+
+#include "positioningsystemmodel.h"
+#include "satellitemodel.h"
+#include "satelliteproxymodel.h"
+
+#include <QtQml>
+
+namespace {
+
+QObject *satelliteModelProvider(QQmlEngine *, QJSEngine *)
+{
+    return SatelliteModel::instance();
+}
+
+QObject *satelliteProxyModelProvider(QQmlEngine *, QJSEngine *)
+{
+    return SatelliteProxyModel::instance();
+}
+
+QObject *positioningSystemModelProvider(QQmlEngine *, QJSEngine *)
+{
+    return PositioningSystemModel::instance();
+}
+
+} // namespace
+
+void registerSatelliteTypes()
+{
+    qmlRegisterSingletonType<SatelliteModel>("Satellite", 1, 0, "SatelliteModel",
+                                             satelliteModelProvider);
+    qmlRegisterSingletonType<SatelliteProxyModel>("Satellite", 1, 0, "SatelliteProxyModel",
+                                                  satelliteProxyModelProvider);
+    qmlRegisterSingletonType<PositioningSystemModel>("Satellite", 1, 0, "PositioningSystemModel",
+                                                     positioningSystemModelProvider);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the singletons of the QML module "Satellite" 1.0, in this order:
+// SatelliteModel, SatelliteProxyModel, PositioningSystemModel. Creates no object.
+void registerSatelliteTypes();
