@@ -50,11 +50,15 @@ bool MainWindowFixture::resize(const QSize &size)
     if (!strip)
         return false;
     // Under the title bar, 30 pixels high.
-    return QTest::qWaitFor([&] {
+    const bool ok = QTest::qWaitFor([&] {
         return m_window->size() == size && strip->width() == size.width()
-                && strip->height() == size.height() - 30 && radarPage()
-                && radarPage()->width() == size.width();
+            && strip->height() == size.height() - 30 && radarPage()
+            && radarPage()->width() == size.width();
     });
+    if (!ok)
+        qWarning() << "window" << m_window->size() << "strip" << strip->size() << "radar"
+                   << (radarPage() ? radarPage()->size() : QSizeF());
+    return ok;
 }
 
 QList<QQuickItem *> MainWindowFixture::items(const QString &id, QQuickItem *below) const
@@ -75,10 +79,14 @@ QQuickItem *MainWindowFixture::item(const QString &id, QQuickItem *below) const
 
 QQuickItem *MainWindowFixture::radarPage() const
 {
-    const QList<QQuickItem *> roots = items(QStringLiteral("root"));
-    for (QQuickItem *root : roots) {
-        if (root->property("landscapeMode").isValid())
-            return root;
+    // A document's root item lives in the context of its user, not in the one
+    // that holds its own ids, so it is found by its property instead.
+    QList<QQuickItem *> pending { m_window->contentItem() };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->property("landscapeMode").isValid())
+            return item;
+        pending += item->childItems();
     }
     return nullptr;
 }

@@ -38,8 +38,8 @@ void TestMainPage::initTestCase()
 {
     fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(fixture->load());
-    for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
-                 SatelliteModel::instance(), PositioningSystemModel::instance() })
+    for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *> {
+             SatelliteModel::instance(), PositioningSystemModel::instance() })
         new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      model);
     toolbarList = fixture->item(QStringLiteral("toolbarList"));
@@ -59,7 +59,7 @@ QList<QQuickItem *> TestMainPage::titles() const
 {
     QList<QQuickItem *> result;
     const QList<QQuickItem *> children
-            = toolbarList->property("contentItem").value<QQuickItem *>()->childItems();
+        = toolbarList->property("contentItem").value<QQuickItem *>()->childItems();
     for (QQuickItem *child : children) {
         if (child->property("text").isValid())
             result.append(child);
@@ -122,9 +122,12 @@ void TestMainPage::firstTitleOffset_data()
     QTest::addColumn<double>("fraction");
     QTest::addColumn<QStringList>("texts");
 
-    QTest::newRow("windowed") << false << 0.3 << QString::fromLatin1("RADAR CHART TOTAL").split(QLatin1Char(' '));
-    QTest::newRow("full screen") << true << 0.1 << QString::fromLatin1("RADAR CHART TOTAL EXIT").split(QLatin1Char(' '));
-    QTest::newRow("windowed again") << false << 0.3 << QString::fromLatin1("RADAR CHART TOTAL").split(QLatin1Char(' '));
+    QTest::newRow("windowed") << false << 0.3
+                              << QString::fromLatin1("RADAR CHART TOTAL").split(QLatin1Char(' '));
+    QTest::newRow("full screen")
+        << true << 0.1 << QString::fromLatin1("RADAR CHART TOTAL EXIT").split(QLatin1Char(' '));
+    QTest::newRow("windowed again")
+        << false << 0.3 << QString::fromLatin1("RADAR CHART TOTAL").split(QLatin1Char(' '));
 }
 
 void TestMainPage::firstTitleOffset()
@@ -181,7 +184,7 @@ void TestMainPage::titleClickSelectsPage()
 
     // Only the current page is opaque and takes input; a page two away is faded out.
     const QList<QQuickItem *> pages
-            = chartList->property("contentItem").value<QQuickItem *>()->childItems();
+        = chartList->property("contentItem").value<QQuickItem *>()->childItems();
     int loaders = 0;
     for (QQuickItem *page : pages) {
         if (!page->property("isAwayFromCurrentIndex").isValid())

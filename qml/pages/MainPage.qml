@@ -28,6 +28,7 @@ Page {
             orientation: ListView.Horizontal
             leftMargin: width * (root.visibility === Window.FullScreen ? 0.1 : 0.3)
             rightMargin: leftMargin
+            currentIndex: 0
             enabled: !SatelliteModel.unavailable
             // The selection bar places itself, so it can slide and stretch.
             highlightFollowsCurrentItem: false
@@ -130,6 +131,7 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 500
+        currentIndex: 0
         // Keeps every page alive, so switching never reloads one.
         cacheBuffer: Math.max(1, width * count)
         clip: true
