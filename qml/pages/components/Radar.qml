@@ -56,8 +56,10 @@ Item {
                 model: PositioningSystemModel
 
                 Row {
-                    Layout.row: root.landscapeMode ? 1 + index : 1 + Math.floor(index / 3)
-                    Layout.column: root.landscapeMode ? 0 : index % 3
+                    // One column in landscape, three in portrait; keyed to the grid's
+                    // own column count so that no cell ever lies outside the grid.
+                    Layout.row: 1 + Math.floor(index / legendGridLayout.columns)
+                    Layout.column: index % legendGridLayout.columns
                     Layout.rowSpan: 1
                     Layout.columnSpan: 1
 
