@@ -16,6 +16,8 @@ PACKAGES=(
     # tests: X server with Mesa, private D-Bus, pointer control
     qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
 )
+# install and package: icon theme index, validators, window properties, dpkg-shlibdeps
+PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
