@@ -16,6 +16,8 @@ PACKAGES=(
     # tests: X server with Mesa, private D-Bus, pointer control
     qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
 )
+# KIdleTime's X11 idle detection (XSync / XScreenSaver plug-ins)
+PACKAGES+=(libkf5idletime5)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
