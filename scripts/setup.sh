@@ -18,6 +18,8 @@ PACKAGES=(
 )
 # install and package: icon theme index, validators, window properties, dpkg-shlibdeps
 PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)
+# KIdleTime's X11 idle detection (XSync / XScreenSaver plug-ins)
+PACKAGES+=(libkf5idletime5)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
