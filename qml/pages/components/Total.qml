@@ -2,7 +2,9 @@ import QtQuick 2.3
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import Satellite 1.0
-import "."
+// Qualified: the bundle holds compiled documents only, and Qt finds those
+// through a directory import only by a qualified name.
+import "." as Components
 
 Item {
     id: root
@@ -21,37 +23,37 @@ Item {
             width: scroller.contentWidth
             spacing: 0
 
-            TotalHeader {
+            Components.TotalHeader {
                 Layout.fillWidth: true
                 name: qsTr("Positioning")
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("Backend")
                 // A constant property: read once, never re-evaluated.
                 description: SatelliteModel.positionBackend
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("Latitude")
                 description: SatelliteModel.latitude
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("Longitude")
                 description: SatelliteModel.longitude
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("Altitude")
                 description: SatelliteModel.altitude
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("Speed")
                 description: SatelliteModel.speed
@@ -83,36 +85,36 @@ Item {
                 onClicked: SatelliteModel.copyCoordsToClipboard()
             }
 
-            TotalHeader {
+            Components.TotalHeader {
                 Layout.fillWidth: true
                 name: qsTr("Satellite information")
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("Backend")
                 // A constant property: read once, never re-evaluated.
                 description: SatelliteModel.locationBackend
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("In view")
                 description: SatelliteModel.countInView
             }
 
-            TotalElement {
+            Components.TotalElement {
                 Layout.fillWidth: true
                 name: qsTr("In use")
                 description: SatelliteModel.countInUse
             }
 
-            TotalHeader {
+            Components.TotalHeader {
                 Layout.fillWidth: true
                 name: qsTr("Satellites")
             }
 
-            SatelliteList {
+            Components.SatelliteList {
                 Layout.fillWidth: true
             }
         }
