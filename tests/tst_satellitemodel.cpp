@@ -29,8 +29,8 @@ void TestSatelliteModel::sortsInViewReport()
 {
     QSignalSpy countSpy(model, &SatelliteModel::countInViewChanged);
     ScriptedPositioning::instance().emitInView(
-            { scriptedSatellite(70, 30, QGeoSatelliteInfo::GLONASS), scriptedSatellite(3, 40),
-              scriptedSatellite(12, 20) });
+        { scriptedSatellite(70, 30, QGeoSatelliteInfo::GLONASS), scriptedSatellite(3, 40),
+          scriptedSatellite(12, 20) });
     QCOMPARE(countSpy.count(), 1);
     QCOMPARE(model->rowCount(), 3);
     QList<int> ids;
