@@ -52,6 +52,7 @@ private slots:
     void laterStartRaises();
     void simultaneousStarts();
     void staleLockIsTakenOver();
+    void closingTheWindowReleasesTheInstance();
     void hostilePeers_data();
     void hostilePeers();
     void unsafeRuntimeFolderIsNotUsed();
@@ -195,6 +196,25 @@ void TestSingleInstance::staleLockIsTakenOver()
     QCOMPARE(successor.state(), QProcess::Running);
     hide(window, true);
     verifyLaterStartRaises(window, {});
+}
+
+void TestSingleInstance::closingTheWindowReleasesTheInstance()
+{
+    {
+        AppProcess first;
+        const QString window = startPrimary(first);
+        QVERIFY(!window.isEmpty());
+        // openbox closes the active window on Alt+F4, as a user would.
+        Desktop::run(QStringLiteral("xdotool"),
+                     { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window,
+                       QStringLiteral("key"), QStringLiteral("alt+F4") });
+        QCOMPARE(first.finish(), 0);
+    }
+    QCOMPARE(filesIn(runtimeFolder(), QStringLiteral("*")), QStringList());
+
+    AppProcess next;
+    QVERIFY(!startPrimary(next).isEmpty());
+    QCOMPARE(next.state(), QProcess::Running);
 }
 
 void TestSingleInstance::hostilePeers_data()
