@@ -18,6 +18,10 @@ PACKAGES=(
     # process tests: a window manager for full screen and raising, X queries
     openbox x11-utils
 )
+# install and package: icon theme index, validators, window properties, dpkg-shlibdeps
+PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)
+# KIdleTime's X11 idle detection (XSync / XScreenSaver plug-ins)
+PACKAGES+=(libkf5idletime5)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
