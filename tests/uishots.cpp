@@ -77,5 +77,16 @@ int main(int argc, char *argv[])
     QMetaObject::invokeMethod(fixture.radarPage(), "showMessagePage",
                               Q_ARG(QVariant, QVariant(message)));
     save(window, out + QStringLiteral("/error.png"));
+
+    // The other two pages, windowed again.
+    window->setVisibility(QWindow::Windowed);
+    fixture.resize(QSize(900, 600));
+    QQuickItem *strip = fixture.item(QStringLiteral("chartList"));
+    strip->setProperty("currentIndex", 1);
+    QTest::qWait(700); // the strip's move
+    save(window, out + QStringLiteral("/chart.png"));
+    strip->setProperty("currentIndex", 2);
+    QTest::qWait(700);
+    save(window, out + QStringLiteral("/total.png"));
     return 0;
 }

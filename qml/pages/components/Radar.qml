@@ -181,8 +181,9 @@ Item {
         anchors.horizontalCenter: radarRec.horizontalCenter
         anchors.top: radarRec.top
         anchors.topMargin: 10 * dpiRatio
+        // Measured apart from the labels: a wrapping label's own size depends on this width.
         width: Math.min(radarRec.width - 20 * dpiRatio,
-                        Math.max(errorTitle.implicitWidth, errorMessage.implicitWidth)
+                        Math.max(titleMetrics.implicitWidth, messageMetrics.implicitWidth)
                         + 24 * dpiRatio)
         height: errorColumn.implicitHeight + 16 * dpiRatio
         visible: false
@@ -190,6 +191,23 @@ Item {
         color: "#e6333333"
         border.color: "#cc3333"
         border.width: 2
+
+        // Unwrapped copies of the two texts, for their natural widths.
+        Label {
+            id: titleMetrics
+
+            visible: false
+            font: errorTitle.font
+            text: errorTitle.text
+        }
+
+        Label {
+            id: messageMetrics
+
+            visible: false
+            font: errorMessage.font
+            text: errorMessage.text
+        }
 
         Column {
             id: errorColumn
