@@ -1,18 +1,18 @@
 #include "satellitemodel.h"
 
+#include "fallbackazimuths.h"
+#include "restartsettings.h"
 #include "systemdloginproxy.h"
 #include "systemname.h"
 
 #include <KIdleTime>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMap>
 #include <QPointer>
 #include <QSettings>
 #include <QtMath>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
@@ -21,36 +21,12 @@ constexpr int PositionUpdateInterval = 3000;
 constexpr int ErrorRestartDelay = 5000;
 constexpr int ResumeRestartDelay = 1000;
 
-const QString IdleRestartKey = QStringLiteral("idle-restart");
-const QString RestartAfterSleepKey = QStringLiteral("restart-after-sleep");
-constexpr int DefaultIdleRestart = 300000;
-constexpr int DefaultRestartAfterSleep = 10000;
-
 // A guarded pointer: the QML engine deletes the singleton, and a later
 // instance() must not hand out the dead object.
 QPointer<SatelliteModel> s_instance;
 
-// The row indexById() found last; shared by the process like the table below.
+// The row indexById() found last; shared by the process like the fallback azimuths.
 int s_lastFoundRow = -1;
-
-struct FallbackAzimuths
-{
-    QMap<int, double> table;
-    // Never seeded, so every run draws the same sequence.
-    std::mt19937 generator;
-};
-Q_GLOBAL_STATIC(FallbackAzimuths, s_fallbackAzimuths)
-
-double fallbackAzimuth(int satelliteId)
-{
-    FallbackAzimuths *fallback = s_fallbackAzimuths();
-    auto it = fallback->table.constFind(satelliteId);
-    if (it != fallback->table.constEnd())
-        return it.value();
-    const double azimuth = (fallback->generator() & 0x7fffffff) % 360;
-    fallback->table.insert(satelliteId, azimuth);
-    return azimuth;
-}
 
 bool isZeroOrMinusOne(double value)
 {
@@ -74,25 +50,15 @@ SatelliteModel::SatelliteModel(QObject *parent)
             &SatelliteModel::onSystemdLogindPrepareForSleep);
 
     QSettings settings;
-    // QSettings rewrites a file it could not parse without the lines it did not
-    // understand; leave such a file to its owner and only read from it.
-    const bool writeDefaults = settings.status() == QSettings::NoError;
-    if (writeDefaults && !settings.contains(IdleRestartKey))
-        settings.setValue(IdleRestartKey, DefaultIdleRestart);
-    const int idleRestart = settings.value(IdleRestartKey, DefaultIdleRestart).toInt();
+    const RestartSettings restart = RestartSettings::read(settings);
     // KIdleTime reports a zero or negative idle time at once and again after
     // every input event, which would restart the sources all the time.
-    if (idleRestart > 0)
-        m_idleTime->addIdleTimeout(idleRestart);
+    if (restart.idleRestart > 0)
+        m_idleTime->addIdleTimeout(restart.idleRestart);
 
     connect(&m_restartTimer, &QTimer::timeout, this, &SatelliteModel::onResume);
     m_restartTimer.setSingleShot(true);
-
-    if (writeDefaults && !settings.contains(RestartAfterSleepKey))
-        settings.setValue(RestartAfterSleepKey, DefaultRestartAfterSleep);
-    // QTimer refuses negative intervals and would never fire.
-    m_restartTimer.setInterval(
-        qMax(0, settings.value(RestartAfterSleepKey, DefaultRestartAfterSleep).toInt()));
+    m_restartTimer.setInterval(restart.restartAfterSleep);
 }
 
 SatelliteModel::~SatelliteModel() = default;
@@ -335,13 +301,13 @@ double SatelliteModel::azimuthByRow(int row) const
 {
     const QGeoSatelliteInfo &info = m_satellitesInView.at(row);
     if (!info.hasAttribute(QGeoSatelliteInfo::Azimuth))
-        return fallbackAzimuth(info.satelliteIdentifier());
+        return FallbackAzimuths::azimuth(info.satelliteIdentifier());
     const double azimuth = info.attribute(QGeoSatelliteInfo::Azimuth);
     if (!isZeroOrMinusOne(azimuth))
         return azimuth;
     if (!isZeroOrMinusOne(info.attribute(QGeoSatelliteInfo::Elevation)))
         return azimuth;
-    return fallbackAzimuth(info.satelliteIdentifier());
+    return FallbackAzimuths::azimuth(info.satelliteIdentifier());
 }
 
 void SatelliteModel::idleTimeout()

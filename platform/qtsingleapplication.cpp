@@ -1,5 +1,7 @@
 #include "qtsingleapplication.h"
 
+#include "messageframe.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,14 +11,12 @@
 #include <QLockFile>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int HeaderSize = 4; // big-endian payload length
 constexpr char Ack = 'A';
 // A peer that is still not done after this long is dropped.
 constexpr int PeerTimeout = 2000;
@@ -129,7 +129,7 @@ void QtSingleApplication::acceptConnections()
         }
         ++m_openConnections;
         // Never buffer more than one message: a flood stays in the peer's pipe.
-        socket->setReadBufferSize(HeaderSize + MaxMessageSize);
+        socket->setReadBufferSize(MessageFrame::MaxFrameSize);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
@@ -152,19 +152,18 @@ void QtSingleApplication::readFrom(QLocalSocket *socket)
         socket->readAll();
         return;
     }
-    if (socket->bytesAvailable() < HeaderSize)
+    QString message;
+    int frameSize = 0;
+    switch (MessageFrame::decode(socket->peek(MessageFrame::MaxFrameSize), &message, &frameSize)) {
+    case MessageFrame::Incomplete:
         return;
-    uchar header[HeaderSize];
-    socket->peek(reinterpret_cast<char *>(header), HeaderSize);
-    const quint32 size = qFromBigEndian<quint32>(header);
-    if (size > quint32(MaxMessageSize)) {
+    case MessageFrame::Invalid:
         drop(socket);
         return;
+    case MessageFrame::Complete:
+        break;
     }
-    if (socket->bytesAvailable() < HeaderSize + qint64(size))
-        return;
-    socket->skip(HeaderSize);
-    const QString message = QString::fromUtf8(socket->read(size));
+    socket->skip(frameSize);
     socket->setProperty("done", true);
     socket->write(&Ack, 1);
     socket->disconnectFromServer();
@@ -175,32 +174,29 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
 {
     if (!m_running)
         return false;
-    const QByteArray payload = message.toUtf8();
-    if (payload.size() > MaxMessageSize)
+    const QByteArray frame = MessageFrame::encode(message.toUtf8());
+    if (frame.isEmpty())
         return false;
 
     // The running instance may still be starting its server, or be busy with
     // its limit of peers and drop us unanswered: try again until the deadline.
     const QDeadlineTimer deadline(qMax(0, timeout));
     do {
-        if (deliver(payload, deadline))
+        if (deliver(frame, deadline))
             return true;
         QThread::msleep(20);
     } while (!deadline.hasExpired());
     return false;
 }
 
-bool QtSingleApplication::deliver(const QByteArray &payload, const QDeadlineTimer &deadline) const
+bool QtSingleApplication::deliver(const QByteArray &frame, const QDeadlineTimer &deadline) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(int(qMin<qint64>(deadline.remainingTime(), 1000))))
         return false;
 
-    uchar header[HeaderSize];
-    qToBigEndian<quint32>(quint32(payload.size()), header);
-    socket.write(reinterpret_cast<const char *>(header), HeaderSize);
-    socket.write(payload);
+    socket.write(frame);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return false;
     while (socket.bytesAvailable() < 1) {

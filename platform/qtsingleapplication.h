@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messageframe.h"
+
 #include <QApplication>
 #include <QScopedPointer>
 
@@ -20,7 +22,7 @@ class QtSingleApplication : public QApplication
 
 public:
     // Largest message the running instance accepts, in bytes of UTF-8.
-    static constexpr int MaxMessageSize = 4096;
+    static constexpr int MaxMessageSize = MessageFrame::MaxMessageSize;
 
     QtSingleApplication(int &argc, char **argv, bool GUIenabled = true);
     // The same with an explicit identity instead of the executable's.
@@ -46,7 +48,7 @@ private:
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
     static void drop(QLocalSocket *socket);
-    bool deliver(const QByteArray &payload, const QDeadlineTimer &deadline) const;
+    bool deliver(const QByteArray &frame, const QDeadlineTimer &deadline) const;
 
     QString m_id;
     QString m_serverName;

@@ -1,0 +1,55 @@
+#include "restartsettings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString IdleRestartKey = QStringLiteral("idle-restart");
+const QString RestartAfterSleepKey = QStringLiteral("restart-after-sleep");
+
+int readValue(QSettings &settings, const QString &key, int defaultValue, bool writeDefault)
+{
+    if (writeDefault && !settings.contains(key))
+        settings.setValue(key, defaultValue);
+    return settings.value(key, defaultValue).toInt();
+}
+
+} // namespace
+
+RestartSettings RestartSettings::read(QSettings &settings)
+{
+    // Leave a file that would lose lines to its owner and only read from it.
+    const bool writeDefaults = isRewritable(settings);
+    RestartSettings values;
+    values.idleRestart = readValue(settings, IdleRestartKey, DefaultIdleRestart, writeDefaults);
+    // QTimer refuses negative intervals and would never fire.
+    values.restartAfterSleep = qMax(
+        0, readValue(settings, RestartAfterSleepKey, DefaultRestartAfterSleep, writeDefaults));
+    return values;
+}
+
+bool RestartSettings::isRewritable(const QSettings &settings)
+{
+    if (settings.status() != QSettings::NoError)
+        return false;
+    QFile file(settings.fileName());
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Only the plain subset of the format: groups, and keys with values free of
+    // quoting, escapes, comments and encoded variants. Anything else may be
+    // written back changed or without its lines.
+    static const QRegularExpression plain(QStringLiteral(
+        R"(^[ \t\r]*(\[[A-Za-z0-9_./-]+\]|[A-Za-z0-9_.-]+[ \t]*=[ !#$&'()*+,\-./0-9:<=>?A-Z\[\]^_`a-z{|}~]*)?[ \t\r]*$)"));
+    const QByteArray content = file.readAll();
+    const QList<QByteArray> lines = content.split('\n');
+    return std::all_of(lines.cbegin(), lines.cend(), [](const QByteArray &line) {
+        // Not fromLatin1(QByteArray): that one stops at the first NUL byte.
+        return plain.match(QString::fromLatin1(line.constData(), line.size())).hasMatch();
+    });
+}

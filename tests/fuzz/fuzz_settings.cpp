@@ -1,0 +1,73 @@
+// A settings file of any content, read by the code the satellite model uses.
+#include "fuzzcheck.h"
+#include "restartsettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
+{
+    // In memory where there is a tmpfs: QSettings syncs every file it writes.
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                    ? QStringLiteral("/dev/shm/kiv-fuzz-XXXXXX")
+                                    : QString());
+    // QSettings keeps parsed files by name and re-reads one only when its time
+    // stamp or size changed: a new name each time, so no run sees the last.
+    static int run = 0;
+    const QString path = folder.filePath(QStringLiteral("gps-%1.conf").arg(++run));
+    struct Remove
+    {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove { path };
+    const QByteArray content(reinterpret_cast<const char *>(data), int(size));
+    {
+        QFile file(path);
+        KIV_FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        KIV_FUZZ_CHECK(file.write(content) == content.size());
+    }
+
+    QStringList keys;
+    QVariantList values;
+    bool parsed = false;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        parsed = RestartSettings::isRewritable(settings);
+        keys = settings.allKeys();
+        for (const QString &key : qAsConst(keys))
+            values.append(settings.value(key));
+        const RestartSettings restart = RestartSettings::read(settings);
+        KIV_FUZZ_CHECK(restart.restartAfterSleep >= 0);
+        // A missing key reads as its default, on a broken file too.
+        if (!keys.contains(QStringLiteral("idle-restart")))
+            KIV_FUZZ_CHECK(restart.idleRestart == RestartSettings::DefaultIdleRestart);
+        if (!keys.contains(QStringLiteral("restart-after-sleep")))
+            KIV_FUZZ_CHECK(restart.restartAfterSleep == RestartSettings::DefaultRestartAfterSleep);
+    }
+
+    if (!parsed) {
+        // A file we could not read is the user's to mend: not a byte changed.
+        KIV_FUZZ_CHECK(contentOf(path) == content);
+        return 0;
+    }
+    // Rewritten with the defaults, and every key of the user's kept as it was.
+    QSettings again(path, QSettings::IniFormat);
+    KIV_FUZZ_CHECK(again.status() == QSettings::NoError);
+    KIV_FUZZ_CHECK(again.contains(QStringLiteral("idle-restart")));
+    KIV_FUZZ_CHECK(again.contains(QStringLiteral("restart-after-sleep")));
+    for (int i = 0; i < keys.size(); ++i)
+        KIV_FUZZ_CHECK(again.value(keys.at(i)) == values.at(i));
+    return 0;
+}
