@@ -50,6 +50,7 @@ private slots:
     void cleanup();
     void laterStartRaises_data();
     void laterStartRaises();
+    void simultaneousStarts_data();
     void simultaneousStarts();
     void staleLockIsTakenOver();
     void closingTheWindowReleasesTheInstance();
@@ -151,11 +152,29 @@ void TestSingleInstance::laterStartRaises()
     QCOMPARE(primary.state(), QProcess::Running);
 }
 
+void TestSingleInstance::simultaneousStarts_data()
+{
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<bool>("afterCrash"); // a primary killed with SIGKILL first
+    QTest::newRow("8") << 8 << false;
+    QTest::newRow("20") << 20 << false;
+    QTest::newRow("20 after a crash") << 20 << true;
+}
+
 void TestSingleInstance::simultaneousStarts()
 {
-    constexpr int Starts = 8;
+    QFETCH(int, starts);
+    QFETCH(bool, afterCrash);
+    if (afterCrash) {
+        AppProcess crashed;
+        QVERIFY(!startPrimary(crashed).isEmpty());
+        crashed.kill();
+        QVERIFY(crashed.waitForFinished(5000));
+        // Its lock and socket are left behind for the starts to contend for.
+        QCOMPARE(filesIn(runtimeFolder(), QStringLiteral("*.lock")).size(), 1);
+    }
     std::vector<std::unique_ptr<AppProcess>> apps;
-    for (int i = 0; i < Starts; ++i)
+    for (int i = 0; i < starts; ++i)
         apps.push_back(std::make_unique<AppProcess>());
     for (auto &app : apps)
         app->QProcess::start(AppProcess::binary(), {});
@@ -172,7 +191,7 @@ void TestSingleInstance::simultaneousStarts()
         ++laterStarts;
     }
     QVERIFY(primary);
-    QCOMPARE(laterStarts, Starts - 1);
+    QCOMPARE(laterStarts, starts - 1);
     const QStringList windows = Desktop::windowsNamed(QStringLiteral("GPS/GLONASS"));
     QCOMPARE(windows, Desktop::windowsOf(primary->processId()));
     QCOMPARE(windows.size(), 1);

@@ -1,0 +1,258 @@
+#include "appprocess.h"
+#include "desktop.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+QString runtimeFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+}
+
+QStringList asNobody(const QStringList &command)
+{
+    return QStringList { QStringLiteral("--reuid=%1").arg(Nobody),
+                         QStringLiteral("--regid=%1").arg(Nobody), QStringLiteral("--clear-groups"),
+                         QStringLiteral("--") }
+    + command;
+}
+
+// Runs a command as nobody to its end; its exit code, or -1.
+int runAsNobody(const QStringList &command, QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("setpriv"), asNobody(command));
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitCode();
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool chownTree(const QString &path)
+{
+    QProcess chown;
+    chown.start(QStringLiteral("chown"),
+                { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(Nobody), path });
+    return chown.waitForFinished(5000) && chown.exitCode() == 0;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+// Faults around the running application: other users, broken settings, no
+// D-Bus. Each start is the built application under the harness's X server.
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsAndShowsItsWindow();
+    void otherUserCannotConnect();
+    void brokenSettings_data();
+    void brokenSettings();
+
+private:
+    // Whether nobody may run the application at all (root's build trees may be closed).
+    bool nobodyCanRun();
+
+    Desktop desktop;
+};
+
+void TestFaults::initTestCase()
+{
+    if (AppProcess::binary().isEmpty())
+        QSKIP("KIV_GPS_BINARY is not set: run through the harness");
+    QVERIFY2(desktop.startWindowManager(), "openbox did not start");
+}
+
+bool TestFaults::nobodyCanRun()
+{
+    return ::geteuid() == 0
+        && runAsNobody({ QStringLiteral("test"), QStringLiteral("-x"), AppProcess::binary() }) == 0
+        && runAsNobody(
+               { QStringLiteral("test"), QStringLiteral("-x"), QStringLiteral(KIV_SOCKET_PROBE) })
+        == 0;
+}
+
+// Also run with no system bus and with no session bus (see CMakeLists.txt).
+void TestFaults::startsAndShowsItsWindow()
+{
+    qInfo("system bus %s, session bus %s", qgetenv("DBUS_SYSTEM_BUS_ADDRESS").constData(),
+          qgetenv("DBUS_SESSION_BUS_ADDRESS").constData());
+    AppProcess app;
+    app.start();
+    const QStringList windows = Desktop::windowsOf(app.processId());
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(Desktop::title(windows.constFirst()), QStringLiteral("GPS/GLONASS"));
+    QTRY_VERIFY(Desktop::isViewable(windows.constFirst()));
+    QTest::qWait(1000);
+    QCOMPARE(app.state(), QProcess::Running);
+    // The single instance needs no bus either.
+    AppProcess second;
+    second.start();
+    QCOMPARE(second.finish(), 255);
+    QCOMPARE(app.state(), QProcess::Running);
+}
+
+void TestFaults::otherUserCannotConnect()
+{
+    if (!nobodyCanRun())
+        QSKIP("cannot run programs as nobody here (not root, or the build folder is closed)");
+    AppProcess primary;
+    primary.start();
+    QCOMPARE(Desktop::windowsOf(primary.processId()).size(), 1);
+    const QStringList sockets
+        = QDir(runtimeFolder()).entryList({ QStringLiteral("*.socket") }, QDir::System);
+    QCOMPARE(sockets.size(), 1);
+    const QString socket = runtimeFolder() + QLatin1Char('/') + sockets.constFirst();
+    const QString probe = QStringLiteral(KIV_SOCKET_PROBE);
+
+    // The owner gets in; that is what the probe sees when it works.
+    QProcess owner;
+    owner.start(probe, { socket });
+    QVERIFY(owner.waitForFinished(5000));
+    QCOMPARE(owner.exitCode(), 0);
+
+    QByteArray why;
+    QCOMPARE(runAsNobody({ probe, socket }, &why), 1);
+    qInfo("nobody, private folder: %s", why.trimmed().constData());
+
+    // Even with every folder on the way opened up, the socket itself is the
+    // owner's alone.
+    QStringList opened;
+    for (QDir dir(runtimeFolder()); !dir.isRoot(); dir.cdUp()) {
+        if ((modeOf(dir.path()) & S_IXOTH) == 0)
+            opened << dir.path();
+    }
+    QVector<mode_t> modes;
+    for (const QString &folder : qAsConst(opened)) {
+        modes << modeOf(folder);
+        QVERIFY(setMode(folder, modes.last() | S_IXOTH));
+    }
+    const int opensUp = runAsNobody({ probe, socket }, &why);
+    for (int i = 0; i < opened.size(); ++i)
+        setMode(opened.at(i), modes.at(i));
+    QCOMPARE(opensUp, 1);
+    qInfo("nobody, open folders: %s", why.trimmed().constData());
+    QCOMPARE(primary.state(), QProcess::Running);
+}
+
+void TestFaults::brokenSettings_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("unchanged");
+
+    const QByteArray plain("[General]\nidle-restart=600000\n\n[window]\ncolour=blue\n");
+    QByteArray junk;
+    for (int i = 0; i < 512; ++i)
+        junk += char((i * 37 + 11) & 0xff);
+    QTest::newRow("writable, plain") << plain << 0644 << 0755 << false;
+    QTest::newRow("unreadable") << plain << 0000 << 0755 << true;
+    QTest::newRow("binary junk") << junk << 0644 << 0755 << true;
+    QTest::newRow("unterminated group")
+        << QByteArray("[General\nidle-restart=1000\n[window\n") << 0644 << 0755 << true;
+    // Lines that Qt's parser drops without an error, and would not write back.
+    QTest::newRow("line without a value")
+        << QByteArray("[General]\nidle-restart=600000\nmy own note\n") << 0644 << 0755 << true;
+    QTest::newRow("comment") << QByteArray("; keep me\n[General]\nidle-restart=600000\n") << 0644
+                             << 0755 << true;
+    QTest::newRow("read-only folder") << plain << 0644 << 0555 << true;
+    QTest::newRow("read-only folder, no file") << QByteArray() << 0644 << 0555 << true;
+}
+
+// The user's settings survive whatever state they are in: the application
+// starts with the defaults and never replaces the file by a broken one. Run
+// as nobody, since root reads and writes whatever it likes.
+void TestFaults::brokenSettings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, unchanged);
+    if (!nobodyCanRun())
+        QSKIP("cannot run programs as nobody here (not root, or the build folder is closed)");
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(setMode(home.path(), 0755));
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString folder = config + QStringLiteral("/kiv");
+    const QString path = folder + QStringLiteral("/gps.conf");
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(runtime));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QVERIFY(chownTree(home.path()));
+    QVERIFY(setMode(runtime, 0700));
+    if (!content.isEmpty())
+        QVERIFY(setMode(path, mode_t(fileMode)));
+    QVERIFY(setMode(folder, mode_t(folderMode)));
+
+    AppProcess app;
+    QProcessEnvironment env = app.processEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    app.setProcessEnvironment(env);
+    app.QProcess::start(QStringLiteral("setpriv"), asNobody({ AppProcess::binary() }));
+    QVERIFY(app.waitForStarted(5000));
+    QCOMPARE(Desktop::windowsOf(app.processId()).size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(app.state(), QProcess::Running);
+    app.stop();
+
+    if (!content.isEmpty())
+        QCOMPARE(int(modeOf(path)), fileMode);
+    QCOMPARE(int(modeOf(folder)), folderMode);
+    const QByteArray after = contentOf(path); // root reads it whatever its mode
+    if (unchanged) {
+        QCOMPARE(after, content);
+        // Nothing written beside it either, no half-done temporary file.
+        QStringList expected;
+        if (!content.isEmpty())
+            expected << QStringLiteral("gps.conf");
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+        return;
+    }
+    QVERIFY2(after.contains("idle-restart=600000"), after.constData());
+    QVERIFY2(after.contains("restart-after-sleep=10000"), after.constData());
+    QVERIFY2(after.contains("colour=blue"), after.constData());
+}
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
