@@ -83,7 +83,8 @@ GpsdDecoder::~GpsdDecoder() = default;
 
 GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
 {
-    if (!line.startsWith('{'))
+    // libgps takes what it can from a cut line; we want whole objects only.
+    if (!line.startsWith('{') || !line.endsWith('}'))
         return Nothing;
     // gps_unpack() wants a writable, NUL-terminated buffer.
     QByteArray buffer = line;
@@ -105,7 +106,8 @@ GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
         }
         reports |= Sky;
     }
-    if (m_data->set & MODE_SET) {
+    // Every TPV carries a status, also one of mode 0 that sets no MODE_SET.
+    if (m_data->set & (MODE_SET | STATUS_SET)) {
         m_position = positionInfo(m_data->fix, m_data->set);
         reports |= Position;
     }
