@@ -13,9 +13,8 @@ public:
     EventLoopWatchdog()
     {
         m_timer.setInterval(TickMsec);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestGap = qMax(m_longestGap, m_sinceTick.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longestGap = qMax(m_longestGap, m_sinceTick.restart()); });
         m_sinceTick.start();
         m_timer.start();
     }

@@ -9,11 +9,11 @@ using Satellites = QList<QGeoSatelliteInfo>;
 
 // Lines as gpsd 3.22 writes them (most taken from replays of real receiver logs).
 static const QByteArray SkyMixed
-        = R"({"class":"SKY","device":"/dev/pts/1","nSat":4,"uSat":2,"satellites":[)"
-          R"({"PRN":8,"el":88.0,"az":68.0,"ss":0.0,"used":false,"gnssid":0,"svid":8},)"
-          R"({"PRN":27,"el":19.0,"az":40.0,"ss":23.4,"used":true,"gnssid":0,"svid":27},)"
-          R"({"PRN":88,"el":24.0,"az":68.0,"ss":22.5,"used":true,"gnssid":6,"svid":24},)"
-          R"({"PRN":133,"el":30.0,"az":190.0,"ss":40.0,"used":false,"gnssid":1,"svid":133}]})";
+    = R"({"class":"SKY","device":"/dev/pts/1","nSat":4,"uSat":2,"satellites":[)"
+      R"({"PRN":8,"el":88.0,"az":68.0,"ss":0.0,"used":false,"gnssid":0,"svid":8},)"
+      R"({"PRN":27,"el":19.0,"az":40.0,"ss":23.4,"used":true,"gnssid":0,"svid":27},)"
+      R"({"PRN":88,"el":24.0,"az":68.0,"ss":22.5,"used":true,"gnssid":6,"svid":24},)"
+      R"({"PRN":133,"el":30.0,"az":190.0,"ss":40.0,"used":false,"gnssid":1,"svid":133}]})";
 
 class TestGpsdDecoder : public QObject
 {
@@ -31,19 +31,19 @@ private slots:
 
         // SBAS (gnssid 1) is neither GPS nor GLONASS; ss 0.0 means not tracked;
         // 22.5 rounds away from zero.
-        QTest::newRow("gps, glonass, sbas") << SkyMixed << QList<int> { 8, 27, 88, 133 }
-                                            << QList<int> { 1, 1, 2, 0 }
-                                            << QList<int> { -1, 23, 23, 40 }
-                                            << QList<bool> { true, true, true, true }
-                                            << QList<int> { 27, 88 };
+        QTest::newRow("gps, glonass, sbas")
+            << SkyMixed << QList<int> { 8, 27, 88, 133 } << QList<int> { 1, 1, 2, 0 }
+            << QList<int> { -1, 23, 23, 40 } << QList<bool> { true, true, true, true }
+            << QList<int> { 27, 88 };
         QTest::newRow("empty snr and no angles")
-                << QByteArray(R"({"class":"SKY","satellites":[{"PRN":66,"used":false,"gnssid":6,"svid":2},)"
-                              R"({"PRN":5,"el":12.0,"ss":31.0,"used":true,"gnssid":0,"svid":5}]})")
-                << QList<int> { 66, 5 } << QList<int> { 2, 1 } << QList<int> { -1, 31 }
-                << QList<bool> { false, false } << QList<int> { 5 };
-        QTest::newRow("no satellites") << QByteArray(R"({"class":"SKY","satellites":[]})")
-                                       << QList<int>() << QList<int>() << QList<int>()
-                                       << QList<bool>() << QList<int>();
+            << QByteArray(
+                   R"({"class":"SKY","satellites":[{"PRN":66,"used":false,"gnssid":6,"svid":2},)"
+                   R"({"PRN":5,"el":12.0,"ss":31.0,"used":true,"gnssid":0,"svid":5}]})")
+            << QList<int> { 66, 5 } << QList<int> { 2, 1 } << QList<int> { -1, 31 }
+            << QList<bool> { false, false } << QList<int> { 5 };
+        QTest::newRow("no satellites")
+            << QByteArray(R"({"class":"SKY","satellites":[]})") << QList<int>() << QList<int>()
+            << QList<int>() << QList<bool>() << QList<int>();
     }
 
     void sky()
@@ -106,26 +106,27 @@ private slots:
         QTest::newRow("mode 0") << QByteArray(R"({"class":"TPV","device":"/dev/pts/1","mode":0})")
                                 << false << false << nan << nan << nan << QDateTime() << nan << nan
                                 << nan << nan;
-        QTest::newRow("mode 1")
-                << QByteArray(R"({"class":"TPV","device":"/dev/pts/1","mode":1,"time":"2034-01-09T08:14:21.000Z","ept":0.005})")
-                << false << false << nan << nan << nan << t2 << nan << nan << nan << nan;
+        QTest::newRow("mode 1") << QByteArray(
+            R"({"class":"TPV","device":"/dev/pts/1","mode":1,"time":"2034-01-09T08:14:21.000Z","ept":0.005})")
+                                << false << false << nan << nan << nan << t2 << nan << nan << nan
+                                << nan;
         // gpsd says 2D while its old altitude is still about: it must not show.
-        QTest::newRow("mode 2")
-                << QByteArray(R"({"class":"TPV","mode":2,"time":"2034-11-01T17:19:45.000Z","lat":44.069011000,"lon":-121.314246833,"altMSL":1140.3,"speed":0.5,"track":12.5,"eph":19.95,"epv":39.79})")
-                << true << false << 44.069011 << -121.314246833 << nan << t1 << 0.5 << 12.5
-                << 19.95 << nan;
-        QTest::newRow("mode 3 msl")
-                << QByteArray(R"({"class":"TPV","mode":3,"time":"2034-11-01T17:19:45.000Z","ept":0.005,"lat":44.068987333,"lon":-121.314228167,"altHAE":1119.000,"altMSL":1140.300,"alt":1140.300,"epx":6.742,"epy":11.196,"epv":39.790,"magvar":14.4,"speed":0.033,"climb":-0.300,"eps":22.39,"epc":79.58,"geoidSep":-21.300,"eph":19.950,"sep":38.380})")
-                << true << true << 44.068987333 << -121.314228167 << 1140.3 << t1 << 0.033 << nan
-                << 19.95 << 39.79;
-        QTest::newRow("mode 3 hae only")
-                << QByteArray(R"({"class":"TPV","mode":3,"time":"2034-01-09T08:14:21.000Z","lat":55.686591667,"lon":37.621453333,"altHAE":80.7,"track":301.29,"speed":0.309})")
-                << true << true << 55.686591667 << 37.621453333 << 80.7 << t2 << 0.309 << 301.29
-                << nan << nan;
+        QTest::newRow("mode 2") << QByteArray(
+            R"({"class":"TPV","mode":2,"time":"2034-11-01T17:19:45.000Z","lat":44.069011000,"lon":-121.314246833,"altMSL":1140.3,"speed":0.5,"track":12.5,"eph":19.95,"epv":39.79})")
+                                << true << false << 44.069011 << -121.314246833 << nan << t1 << 0.5
+                                << 12.5 << 19.95 << nan;
+        QTest::newRow("mode 3 msl") << QByteArray(
+            R"({"class":"TPV","mode":3,"time":"2034-11-01T17:19:45.000Z","ept":0.005,"lat":44.068987333,"lon":-121.314228167,"altHAE":1119.000,"altMSL":1140.300,"alt":1140.300,"epx":6.742,"epy":11.196,"epv":39.790,"magvar":14.4,"speed":0.033,"climb":-0.300,"eps":22.39,"epc":79.58,"geoidSep":-21.300,"eph":19.950,"sep":38.380})")
+                                    << true << true << 44.068987333 << -121.314228167 << 1140.3
+                                    << t1 << 0.033 << nan << 19.95 << 39.79;
+        QTest::newRow("mode 3 hae only") << QByteArray(
+            R"({"class":"TPV","mode":3,"time":"2034-01-09T08:14:21.000Z","lat":55.686591667,"lon":37.621453333,"altHAE":80.7,"track":301.29,"speed":0.309})")
+                                         << true << true << 55.686591667 << 37.621453333 << 80.7
+                                         << t2 << 0.309 << 301.29 << nan << nan;
         // Seen at the start of a replay: mode 3 before any coordinate.
         QTest::newRow("mode 3 without coordinate")
-                << QByteArray(R"({"class":"TPV","mode":3,"epv":23.000,"eph":48.640,"sep":52.250})")
-                << false << false << nan << nan << nan << QDateTime() << nan << nan << nan << nan;
+            << QByteArray(R"({"class":"TPV","mode":3,"epv":23.000,"eph":48.640,"sep":52.250})")
+            << false << false << nan << nan << nan << QDateTime() << nan << nan << nan << nan;
     }
 
     void tpv()
@@ -150,7 +151,8 @@ private slots:
         QCOMPARE(info.timestamp(), time);
         QCOMPARE(info.isValid(), fix && time.isValid());
         if (fix) {
-            QCOMPARE(where.type(), threeD ? QGeoCoordinate::Coordinate3D : QGeoCoordinate::Coordinate2D);
+            QCOMPARE(where.type(),
+                     threeD ? QGeoCoordinate::Coordinate3D : QGeoCoordinate::Coordinate2D);
             QCOMPARE(where.latitude(), latitude);
             QCOMPARE(where.longitude(), longitude);
             if (threeD)
@@ -170,9 +172,11 @@ private slots:
     void notReports_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("version") << QByteArray(R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
+        QTest::newRow("version") << QByteArray(
+            R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
         QTest::newRow("devices") << QByteArray(R"({"class":"DEVICES","devices":[]})");
-        QTest::newRow("nmea") << QByteArray("$GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,*6A");
+        QTest::newRow("nmea") << QByteArray(
+            "$GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,*6A");
         QTest::newRow("garbage") << QByteArray("\x01\xff{{{\"class\":");
         QTest::newRow("cut sky") << SkyMixed.left(120);
         QTest::newRow("cut tpv") << QByteArray(R"({"class":"TPV","mode":3,"lat":44.0)");
@@ -195,7 +199,7 @@ private slots:
         QByteArray line = R"({"class":"SKY","satellites":[)";
         for (int i = 1; i <= 140; ++i) {
             line += QByteArrayLiteral("{\"PRN\":") + QByteArray::number(i)
-                    + R"(,"el":45.0,"az":90.0,"ss":30.0,"used":true,"gnssid":0,"svid":1})";
+                + R"(,"el":45.0,"az":90.0,"ss":30.0,"used":true,"gnssid":0,"svid":1})";
             if (i < 140)
                 line += ',';
         }
@@ -215,18 +219,26 @@ private slots:
         QTest::addColumn<QString>("device");
 
         QTest::newRow("unset") << QString() << "localhost" << 2947 << QString();
-        QTest::newRow("host") << "gps.local" << "gps.local" << 2947 << QString();
-        QTest::newRow("host and port") << "127.0.0.1:47001" << "127.0.0.1" << 47001 << QString();
-        QTest::newRow("device") << "127.0.0.1:47001:/dev/ttyUSB0" << "127.0.0.1" << 47001
-                                << "/dev/ttyUSB0";
-        QTest::newRow("device with colon") << "h:1:/dev/serial/by-path/pci-0:1" << "h" << 1
-                                           << "/dev/serial/by-path/pci-0:1";
-        QTest::newRow("empty host") << ":47002" << "localhost" << 47002 << QString();
-        QTest::newRow("empty port") << "h::/dev/ttyACM0" << "h" << 2947 << "/dev/ttyACM0";
-        QTest::newRow("ipv6") << "[::1]:47003:/dev/gps0" << "::1" << 47003 << "/dev/gps0";
-        QTest::newRow("bad port") << "h:port" << "h" << 2947 << QString();
-        QTest::newRow("port too big") << "h:70000" << "h" << 2947 << QString();
-        QTest::newRow("unclosed bracket") << "[::1:47003" << "localhost" << 2947 << QString();
+        QTest::newRow("host") << "gps.local"
+                              << "gps.local" << 2947 << QString();
+        QTest::newRow("host and port") << "127.0.0.1:47001"
+                                       << "127.0.0.1" << 47001 << QString();
+        QTest::newRow("device") << "127.0.0.1:47001:/dev/ttyUSB0"
+                                << "127.0.0.1" << 47001 << "/dev/ttyUSB0";
+        QTest::newRow("device with colon") << "h:1:/dev/serial/by-path/pci-0:1"
+                                           << "h" << 1 << "/dev/serial/by-path/pci-0:1";
+        QTest::newRow("empty host") << ":47002"
+                                    << "localhost" << 47002 << QString();
+        QTest::newRow("empty port") << "h::/dev/ttyACM0"
+                                    << "h" << 2947 << "/dev/ttyACM0";
+        QTest::newRow("ipv6") << "[::1]:47003:/dev/gps0"
+                              << "::1" << 47003 << "/dev/gps0";
+        QTest::newRow("bad port") << "h:port"
+                                  << "h" << 2947 << QString();
+        QTest::newRow("port too big") << "h:70000"
+                                      << "h" << 2947 << QString();
+        QTest::newRow("unclosed bracket") << "[::1:47003"
+                                          << "localhost" << 2947 << QString();
     }
 
     void server()
@@ -245,10 +257,12 @@ private slots:
     {
         GpsdServer server;
         QCOMPARE(GpsdConnection::watchCommand(server),
-                 QByteArray(R"(?WATCH={"enable":true,"json":true};)" "\n"));
+                 QByteArray(R"(?WATCH={"enable":true,"json":true};)"
+                            "\n"));
         server.device = QStringLiteral("/dev/\"odd\"");
         QCOMPARE(GpsdConnection::watchCommand(server),
-                 QByteArray("?WATCH={\"device\":\"/dev/\\\"odd\\\"\",\"enable\":true,\"json\":true};\n"));
+                 QByteArray(
+                     "?WATCH={\"device\":\"/dev/\\\"odd\\\"\",\"enable\":true,\"json\":true};\n"));
     }
 
     void lineReader_data()
@@ -263,8 +277,8 @@ private slots:
         QTest::newRow("unfinished") << Bytes { "a\nbc" } << Bytes { "a" };
         // The limit is 8 here: the long line goes, the next one is whole.
         QTest::newRow("overlong in one") << Bytes { "123456789\nok\n" } << Bytes { "ok" };
-        QTest::newRow("overlong across") << Bytes { "12345", "6789", "0000", "0\nok\n" }
-                                         << Bytes { "ok" };
+        QTest::newRow("overlong across")
+            << Bytes { "12345", "6789", "0000", "0\nok\n" } << Bytes { "ok" };
         QTest::newRow("at the limit") << Bytes { "12345678\n" } << Bytes { "12345678" };
     }
 

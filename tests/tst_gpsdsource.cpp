@@ -17,10 +17,12 @@ Q_DECLARE_METATYPE(QGeoSatelliteInfoSource::Error)
 Q_DECLARE_METATYPE(QGeoPositionInfoSource::Error)
 
 // The error signals, not the getters of the same name.
-static const auto SatelliteError = static_cast<void (QGeoSatelliteInfoSource::*)(
-        QGeoSatelliteInfoSource::Error)>(&QGeoSatelliteInfoSource::error);
-static const auto PositionError = static_cast<void (QGeoPositionInfoSource::*)(
-        QGeoPositionInfoSource::Error)>(&QGeoPositionInfoSource::error);
+static const auto SatelliteError
+    = static_cast<void (QGeoSatelliteInfoSource::*)(QGeoSatelliteInfoSource::Error)>(
+        &QGeoSatelliteInfoSource::error);
+static const auto PositionError
+    = static_cast<void (QGeoPositionInfoSource::*)(QGeoPositionInfoSource::Error)>(
+        &QGeoPositionInfoSource::error);
 
 namespace {
 
@@ -35,14 +37,16 @@ QByteArray skyLine(int firstPrn, int count, bool used = true)
         if (i)
             line += ',';
         line += "{\"PRN\":" + QByteArray::number(firstPrn + i)
-                + R"(,"el":40.0,"az":120.0,"ss":33.0,"used":)" + (used ? "true" : "false")
-                + R"(,"gnssid":0,"svid":1})";
+            + R"(,"el":40.0,"az":120.0,"ss":33.0,"used":)" + (used ? "true" : "false")
+            + R"(,"gnssid":0,"svid":1})";
     }
     return line + "]}";
 }
 
-const QByteArray Tpv3d = R"({"class":"TPV","device":"/dev/pts/1","mode":3,"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altHAE":1119.0,"altMSL":1140.3,"speed":0.033,"eph":19.95,"epv":39.79})";
-const QByteArray TpvNoFix = R"({"class":"TPV","device":"/dev/pts/1","mode":1,"time":"2034-11-01T17:19:50.000Z","ept":0.005})";
+const QByteArray Tpv3d
+    = R"({"class":"TPV","device":"/dev/pts/1","mode":3,"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altHAE":1119.0,"altMSL":1140.3,"speed":0.033,"eph":19.95,"epv":39.79})";
+const QByteArray TpvNoFix
+    = R"({"class":"TPV","device":"/dev/pts/1","mode":1,"time":"2034-11-01T17:19:50.000Z","ept":0.005})";
 
 // A listening socket whose accept queue is full: further connects get no
 // answer at all, like a host that drops packets.
@@ -166,12 +170,12 @@ private slots:
                                  << int(QGeoPositionInfoSource::ClosedError);
         QTest::newRow("gpsd goes away") << "closed" << int(QGeoSatelliteInfoSource::ClosedError)
                                         << int(QGeoPositionInfoSource::ClosedError);
-        QTest::newRow("no greeting") << "silent server"
-                                     << int(QGeoSatelliteInfoSource::UnknownSourceError)
-                                     << int(QGeoPositionInfoSource::UnknownSourceError);
-        QTest::newRow("drops packets") << "silent host"
-                                       << int(QGeoSatelliteInfoSource::UnknownSourceError)
-                                       << int(QGeoPositionInfoSource::UnknownSourceError);
+        QTest::newRow("no greeting")
+            << "silent server" << int(QGeoSatelliteInfoSource::UnknownSourceError)
+            << int(QGeoPositionInfoSource::UnknownSourceError);
+        QTest::newRow("drops packets")
+            << "silent host" << int(QGeoSatelliteInfoSource::UnknownSourceError)
+            << int(QGeoPositionInfoSource::UnknownSourceError);
     }
 
     void failures()
@@ -210,8 +214,10 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(satelliteErrors.count(), 1, 3 * ShortTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(positionErrors.count(), 1, 3 * ShortTimeout);
-        QCOMPARE(int(satelliteErrors.at(0).at(0).value<QGeoSatelliteInfoSource::Error>()), satelliteError);
-        QCOMPARE(int(positionErrors.at(0).at(0).value<QGeoPositionInfoSource::Error>()), positionError);
+        QCOMPARE(int(satelliteErrors.at(0).at(0).value<QGeoSatelliteInfoSource::Error>()),
+                 satelliteError);
+        QCOMPARE(int(positionErrors.at(0).at(0).value<QGeoPositionInfoSource::Error>()),
+                 positionError);
         QCOMPARE(int(satellites.error()), satelliteError);
         QCOMPARE(int(position.error()), positionError);
 
