@@ -74,17 +74,21 @@ SatelliteModel::SatelliteModel(QObject *parent)
             &SatelliteModel::onSystemdLogindPrepareForSleep);
 
     QSettings settings;
-    if (!settings.contains(IdleRestartKey))
+    // QSettings rewrites a file it could not parse without the lines it did not
+    // understand; leave such a file to its owner and only read from it.
+    const bool writeDefaults = settings.status() == QSettings::NoError;
+    if (writeDefaults && !settings.contains(IdleRestartKey))
         settings.setValue(IdleRestartKey, DefaultIdleRestart);
     const int idleRestart = settings.value(IdleRestartKey, DefaultIdleRestart).toInt();
-    // A zero or negative idle time would report the user idle all the time.
+    // KIdleTime reports a zero or negative idle time at once and again after
+    // every input event, which would restart the sources all the time.
     if (idleRestart > 0)
         m_idleTime->addIdleTimeout(idleRestart);
 
     connect(&m_restartTimer, &QTimer::timeout, this, &SatelliteModel::onResume);
     m_restartTimer.setSingleShot(true);
 
-    if (!settings.contains(RestartAfterSleepKey))
+    if (writeDefaults && !settings.contains(RestartAfterSleepKey))
         settings.setValue(RestartAfterSleepKey, DefaultRestartAfterSleep);
     // QTimer refuses negative intervals and would never fire.
     m_restartTimer.setInterval(
