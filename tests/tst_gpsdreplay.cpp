@@ -251,15 +251,17 @@ private slots:
         EventLoopWatchdog watchdog;
 
         QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, 15000);
-        const int rowsBefore = model.rowCount();
         gpsfake.kill();
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 5000);
         QCOMPARE(errors.first().first().toString(),
                  QStringLiteral("The satellite backend closed the connection."));
-        // The last sky stays on screen meanwhile.
-        QCOMPARE(model.rowCount(), rowsBefore);
-
+        // The last sky (held-back data is delivered before the error) stays
+        // on screen while the sources wait to restart.
+        const int rowsAfterError = model.rowCount();
+        QVERIFY(rowsAfterError > 0);
         QTest::qWait(1000);
+        QCOMPARE(model.rowCount(), rowsAfterError);
+
         QVERIFY(gpsfake.start(port, demoLog(), 0.02));
         reports.clear();
         QTRY_VERIFY_WITH_TIMEOUT(reports.count() > 0, 15000);
