@@ -41,7 +41,9 @@ SatelliteModel::SatelliteModel(QObject *parent)
 {
     createSources();
 
-    connect(m_idleTime, QOverload<int>::of(&KIdleTime::timeoutReached), this,
+    // The two-argument signal: the one-argument form is deprecated, and KIdleTime
+    // emits both for every timeout.
+    connect(m_idleTime, QOverload<int, int>::of(&KIdleTime::timeoutReached), this,
             &SatelliteModel::idleTimeout);
     connect(m_idleTime, &KIdleTime::resumingFromIdle, this, &SatelliteModel::onResume);
 

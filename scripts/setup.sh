@@ -17,6 +17,8 @@ PACKAGES=(
     qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
     # process tests: a window manager for full screen and raising, X queries
     openbox x11-utils
+    # tests: closing the window as a window manager does
+    libxcb1-dev
 )
 # install and package: icon theme index, validators, window properties, dpkg-shlibdeps
 PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)

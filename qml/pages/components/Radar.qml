@@ -42,6 +42,10 @@ Item {
                 Layout.rowSpan: 1
                 Layout.columnSpan: legendGridLayout.columns
                 Layout.fillWidth: true
+                Layout.maximumWidth: legendRec.width
+                // In a narrow legend the text shrinks rather than running under the radar.
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -94,6 +98,11 @@ Item {
                                - (legendSatelliteImage.width
                                   + (legendGridLayout.columns - 1) * legendGridLayout.columnSpacing)
                         height: legendSatelliteImage.height
+                        // Shrinks to the part of the legend left visible beside the
+                        // icon, rather than running under the radar.
+                        rightPadding: 10
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPointSize: 4
                         font.bold: true
                         font.pointSize: 10
                         horizontalAlignment: Text.AlignHCenter
