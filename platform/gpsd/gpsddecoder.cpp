@@ -5,6 +5,8 @@
 
 #include <gps.h>
 
+#include <limits>
+
 namespace {
 
 // gpsd's u-blox style gnssid values.
@@ -27,8 +29,10 @@ QGeoSatelliteInfo satelliteInfo(const satellite_t &satellite)
         break;
     }
     // gpsd reports 0 (or nothing) for a satellite it sees but does not track.
+    // A value beyond int would make qRound() undefined: that is no strength.
     const double ss = satellite.ss;
-    info.setSignalStrength(qIsFinite(ss) && ss > 0 ? qRound(ss) : -1);
+    const bool tracked = qIsFinite(ss) && ss > 0 && ss < double(std::numeric_limits<int>::max());
+    info.setSignalStrength(tracked ? qRound(ss) : -1);
     if (qIsFinite(satellite.elevation))
         info.setAttribute(QGeoSatelliteInfo::Elevation, satellite.elevation);
     if (qIsFinite(satellite.azimuth))
@@ -72,6 +76,19 @@ QGeoPositionInfo positionInfo(const gps_fix_t &fix, gps_mask_t set)
     return info;
 }
 
+// libgps 3.22 loops for ever on an object with another class tag inside it,
+// such as {"x":1,"devices":[{"class":"TPV"}]} or {"class":"TPV","x":[{"class":
+// "DEVICE"}]}. gpsd nests none in the two reports we use: hand libgps those
+// two alone, and only without a second tag.
+bool isPlainReport(const QByteArray &line)
+{
+    static const QByteArray tag = QByteArrayLiteral("\"class\":");
+    if (!line.startsWith(QByteArrayLiteral("{\"class\":\"SKY\""))
+        && !line.startsWith(QByteArrayLiteral("{\"class\":\"TPV\"")))
+        return false;
+    return line.indexOf(tag, 1 + tag.size()) < 0;
+}
+
 } // namespace
 
 GpsdDecoder::GpsdDecoder()
@@ -84,7 +101,7 @@ GpsdDecoder::~GpsdDecoder() = default;
 GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
 {
     // libgps takes what it can from a cut line; we want whole objects only.
-    if (!line.startsWith('{') || !line.endsWith('}'))
+    if (!line.startsWith('{') || !line.endsWith('}') || !isPlainReport(line))
         return Nothing;
     // gps_unpack() wants a writable, NUL-terminated buffer.
     QByteArray buffer = line;
