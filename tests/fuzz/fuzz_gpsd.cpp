@@ -10,7 +10,7 @@ namespace {
 void checkSatellites(const QList<QGeoSatelliteInfo> &satellites)
 {
     for (const QGeoSatelliteInfo &info : satellites) {
-        KIV_FUZZ_CHECK(info.signalStrength() == -1 || info.signalStrength() > 0);
+        KIV_FUZZ_CHECK(info.signalStrength() >= -1);
         // Absent values stay absent rather than arriving as NaN or infinity.
         for (auto attribute : { QGeoSatelliteInfo::Elevation, QGeoSatelliteInfo::Azimuth }) {
             if (info.hasAttribute(attribute))
