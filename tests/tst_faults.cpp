@@ -81,8 +81,8 @@ private slots:
     void brokenSettings();
 
 private:
-    // Whether nobody may run the application at all (root's build trees may be closed).
-    bool nobodyCanRun();
+    // Empty when nobody may run the application (root's build trees may be closed).
+    static QString whyNobodyCannotRun();
 
     Desktop desktop;
 };
@@ -94,13 +94,21 @@ void TestFaults::initTestCase()
     QVERIFY2(desktop.startWindowManager(), "openbox did not start");
 }
 
-bool TestFaults::nobodyCanRun()
+QString TestFaults::whyNobodyCannotRun()
 {
-    return ::geteuid() == 0
-        && runAsNobody({ QStringLiteral("test"), QStringLiteral("-x"), AppProcess::binary() }) == 0
-        && runAsNobody(
-               { QStringLiteral("test"), QStringLiteral("-x"), QStringLiteral(KIV_SOCKET_PROBE) })
-        == 0;
+    if (::geteuid() != 0)
+        return QStringLiteral("not root: cannot run programs as nobody");
+    for (const QString &program : { AppProcess::binary(), QStringLiteral(KIV_SOCKET_PROBE) }) {
+        QByteArray output;
+        const int status
+            = runAsNobody({ QStringLiteral("test"), QStringLiteral("-x"), program }, &output);
+        if (status != 0)
+            return QStringLiteral("nobody cannot run %1 (status %2): %3")
+                .arg(program)
+                .arg(status)
+                .arg(QString::fromLocal8Bit(output.trimmed()));
+    }
+    return {};
 }
 
 // Also run with no system bus and with no session bus (see CMakeLists.txt).
@@ -125,8 +133,9 @@ void TestFaults::startsAndShowsItsWindow()
 
 void TestFaults::otherUserCannotConnect()
 {
-    if (!nobodyCanRun())
-        QSKIP("cannot run programs as nobody here (not root, or the build folder is closed)");
+    const QString why = whyNobodyCannotRun();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
     AppProcess primary;
     primary.start();
     QCOMPARE(Desktop::windowsOf(primary.processId()).size(), 1);
@@ -142,9 +151,9 @@ void TestFaults::otherUserCannotConnect()
     QVERIFY(owner.waitForFinished(5000));
     QCOMPARE(owner.exitCode(), 0);
 
-    QByteArray why;
-    QCOMPARE(runAsNobody({ probe, socket }, &why), 1);
-    qInfo("nobody, private folder: %s", why.trimmed().constData());
+    QByteArray refusal;
+    QCOMPARE(runAsNobody({ probe, socket }, &refusal), 1);
+    qInfo("nobody, private folder: %s", refusal.trimmed().constData());
 
     // Even with every folder on the way opened up, the socket itself is the
     // owner's alone.
@@ -158,11 +167,11 @@ void TestFaults::otherUserCannotConnect()
         modes << modeOf(folder);
         QVERIFY(setMode(folder, modes.last() | S_IXOTH));
     }
-    const int opensUp = runAsNobody({ probe, socket }, &why);
+    const int opensUp = runAsNobody({ probe, socket }, &refusal);
     for (int i = 0; i < opened.size(); ++i)
         setMode(opened.at(i), modes.at(i));
     QCOMPARE(opensUp, 1);
-    qInfo("nobody, open folders: %s", why.trimmed().constData());
+    qInfo("nobody, open folders: %s", refusal.trimmed().constData());
     QCOMPARE(primary.state(), QProcess::Running);
 }
 
@@ -200,8 +209,9 @@ void TestFaults::brokenSettings()
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
     QFETCH(bool, unchanged);
-    if (!nobodyCanRun())
-        QSKIP("cannot run programs as nobody here (not root, or the build folder is closed)");
+    const QString why = whyNobodyCannotRun();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
