@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QSettings>
 #include <QtMath>
 
@@ -307,20 +306,22 @@ void SatelliteModel::satellitesInUseUpdated(const QList<QGeoSatelliteInfo> &info
     const QList<int> previous = m_idsInUse;
     m_idsInUse.clear();
     m_idsInUse.reserve(infos.size());
-    QSet<int> reported;
+    std::vector<int> reported;
     reported.reserve(infos.size());
     for (const QGeoSatelliteInfo &info : infos) {
         const int id = info.satelliteIdentifier();
         m_idsInUse.append(id);
-        reported.insert(id);
+        reported.push_back(id);
         const int row = indexById(id);
         if (row >= 0)
             emit dataChanged(index(row), index(row));
     }
-    // The satellites that dropped out of use, in their old order; a set keeps
-    // this linear where removing each reported id from the old list was not.
+    // The satellites that dropped out of use, in their old order. Looking them
+    // up in the sorted report keeps this N log N; removing each reported id
+    // from the old list was quadratic.
+    std::sort(reported.begin(), reported.end());
     for (int id : previous) {
-        if (reported.contains(id))
+        if (std::binary_search(reported.cbegin(), reported.cend(), id))
             continue;
         const int row = indexById(id);
         if (row >= 0)
