@@ -15,6 +15,8 @@ PACKAGES=(
     qml-module-qtgraphicaleffects gpsd gpsd-clients
     # tests: X server with Mesa, private D-Bus, pointer control
     qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
+    # benchmarks: instruction counts (bench/run.py)
+    valgrind
 )
 
 missing=()
