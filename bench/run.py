@@ -7,7 +7,7 @@ folders). Application (A) and bare window (B) runs alternate, A B A B ..., and
 every figure is given as median [min-max] over the runs, next to the same
 figure of the bare window from the same run and their ratio.
 
-    bench/run.py            # the full run, about 6 minutes
+    bench/run.py            # the full run, 4 to 8 minutes
     bench/run.py --quick    # a short run, for trying changes
 """
 
@@ -164,7 +164,13 @@ def instructions(binary, samples, size, results):
                    "--separate-threads=yes", "--callgrind-out-file=%s/%s.%%p" % (out, side)]
             # llvmpipe's own threads only slow valgrind down.
             env = dict(os.environ, LP_NUM_THREADS="0")
-            Child(cmd + bench_cmd(binary, side, "report", *options), env).wait(1800)
+            try:
+                Child(cmd + bench_cmd(binary, side, "report", *options), env).wait(1800)
+            except RuntimeError as error:
+                # The timings stand without the counts.
+                note("callgrind run failed, no instruction counts: %s" % str(error).splitlines()[0])
+                results.clear()
+                return
             for path in glob.glob("%s/%s.*.*-01" % (out, side)):
                 desc, total = None, None
                 with open(path) as f:
