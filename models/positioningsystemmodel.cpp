@@ -24,8 +24,13 @@ PositioningSystemModel::PositioningSystemModel(QObject *parent)
     : QAbstractListModel(parent)
 {
     SatelliteModel *satellites = SatelliteModel::instance();
+    // The satellite model is the context, so this connection outlives us when
+    // we are deleted first: the guard keeps later reports off a dead object.
     connect(satellites, &SatelliteModel::countInViewChanged, satellites,
-            [this] { emit dataChanged(index(0), index(rowCount() - 1)); });
+            [self = QPointer<PositioningSystemModel>(this)] {
+                if (self)
+                    emit self->dataChanged(self->index(0), self->index(self->rowCount() - 1));
+            });
 }
 
 PositioningSystemModel::~PositioningSystemModel() = default;

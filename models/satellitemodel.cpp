@@ -67,7 +67,9 @@ SatelliteModel::SatelliteModel(QObject *parent)
 {
     createSources();
 
-    connect(m_idleTime, QOverload<int>::of(&KIdleTime::timeoutReached), this,
+    // The two-argument signal: the one-argument form is deprecated, and KIdleTime
+    // emits both for every timeout.
+    connect(m_idleTime, QOverload<int, int>::of(&KIdleTime::timeoutReached), this,
             &SatelliteModel::idleTimeout);
     connect(m_idleTime, &KIdleTime::resumingFromIdle, this, &SatelliteModel::onResume);
 
@@ -76,17 +78,21 @@ SatelliteModel::SatelliteModel(QObject *parent)
             &SatelliteModel::onSystemdLogindPrepareForSleep);
 
     QSettings settings;
-    if (!settings.contains(IdleRestartKey))
+    // QSettings rewrites a file it could not parse without the lines it did not
+    // understand; leave such a file to its owner and only read from it.
+    const bool writeDefaults = settings.status() == QSettings::NoError;
+    if (writeDefaults && !settings.contains(IdleRestartKey))
         settings.setValue(IdleRestartKey, DefaultIdleRestart);
     const int idleRestart = settings.value(IdleRestartKey, DefaultIdleRestart).toInt();
-    // A zero or negative idle time would report the user idle all the time.
+    // KIdleTime reports a zero or negative idle time at once and again after
+    // every input event, which would restart the sources all the time.
     if (idleRestart > 0)
         m_idleTime->addIdleTimeout(idleRestart);
 
     connect(&m_restartTimer, &QTimer::timeout, this, &SatelliteModel::onResume);
     m_restartTimer.setSingleShot(true);
 
-    if (!settings.contains(RestartAfterSleepKey))
+    if (writeDefaults && !settings.contains(RestartAfterSleepKey))
         settings.setValue(RestartAfterSleepKey, DefaultRestartAfterSleep);
     // QTimer refuses negative intervals and would never fire.
     m_restartTimer.setInterval(

@@ -66,7 +66,15 @@ QtSingleApplication::QtSingleApplication(const QString &id, int &argc, char **ar
     init(id);
 }
 
-QtSingleApplication::~QtSingleApplication() = default;
+QtSingleApplication::~QtSingleApplication()
+{
+    // Close the server before the lock goes: once the lock is free a new
+    // instance may listen at the same path, and closing later would remove
+    // its socket file.
+    delete m_server;
+    m_server = nullptr;
+    m_lock.reset();
+}
 
 void QtSingleApplication::init(const QString &id)
 {
@@ -116,17 +124,26 @@ void QtSingleApplication::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         if (m_openConnections >= MaxConnections) {
-            socket->abort();
-            socket->deleteLater();
+            drop(socket);
             continue;
         }
         ++m_openConnections;
+        // Never buffer more than one message: a flood stays in the peer's pipe.
+        socket->setReadBufferSize(HeaderSize + MaxMessageSize);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        QTimer::singleShot(PeerTimeout, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(PeerTimeout, socket, [socket] { drop(socket); });
         readFrom(socket);
     }
+}
+
+void QtSingleApplication::drop(QLocalSocket *socket)
+{
+    // abort() does not always emit disconnected(): delete explicitly, so a
+    // dropped peer never keeps its place among the open connections.
+    socket->abort();
+    socket->deleteLater();
 }
 
 void QtSingleApplication::readFrom(QLocalSocket *socket)
@@ -141,7 +158,7 @@ void QtSingleApplication::readFrom(QLocalSocket *socket)
     socket->peek(reinterpret_cast<char *>(header), HeaderSize);
     const quint32 size = qFromBigEndian<quint32>(header);
     if (size > quint32(MaxMessageSize)) {
-        socket->abort();
+        drop(socket);
         return;
     }
     if (socket->bytesAvailable() < HeaderSize + qint64(size))
@@ -162,17 +179,23 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
     if (payload.size() > MaxMessageSize)
         return false;
 
-    QDeadlineTimer deadline(qMax(0, timeout));
-    QLocalSocket socket;
-    // The running instance may still be starting its server: retry until the deadline.
-    for (;;) {
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(int(qMin<qint64>(deadline.remainingTime(), 1000))))
-            break;
-        if (deadline.hasExpired())
-            return false;
+    // The running instance may still be starting its server, or be busy with
+    // its limit of peers and drop us unanswered: try again until the deadline.
+    const QDeadlineTimer deadline(qMax(0, timeout));
+    do {
+        if (deliver(payload, deadline))
+            return true;
         QThread::msleep(20);
-    }
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+bool QtSingleApplication::deliver(const QByteArray &payload, const QDeadlineTimer &deadline) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(int(qMin<qint64>(deadline.remainingTime(), 1000))))
+        return false;
 
     uchar header[HeaderSize];
     qToBigEndian<quint32>(quint32(payload.size()), header);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScopedPointer>
 
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
@@ -44,6 +45,8 @@ private:
     void startServer();
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
+    static void drop(QLocalSocket *socket);
+    bool deliver(const QByteArray &payload, const QDeadlineTimer &deadline) const;
 
     QString m_id;
     QString m_serverName;

@@ -5,17 +5,17 @@ import "./pages" as Pages
 Window {
     id: root
 
+    visible: true
+    minimumWidth: 500
+    minimumHeight: 500
+    title: qsTr("GPS/GLONASS")
+
     function parseSingleAppMessage(message) {
         if (message === "raise") {
             root.show();
             root.raise();
         }
     }
-
-    visible: true
-    minimumWidth: 500
-    minimumHeight: 500
-    title: qsTr("GPS/GLONASS")
 
     Component.onCompleted: singleApp.messageReceived.connect(parseSingleAppMessage)
 

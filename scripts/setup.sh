@@ -15,9 +15,17 @@ PACKAGES=(
     qml-module-qtgraphicaleffects gpsd gpsd-clients
     # tests: X server with Mesa, private D-Bus, pointer control
     qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
+    # process tests: a window manager for full screen and raising, X queries
+    openbox x11-utils
+    # tests: closing the window as a window manager does
+    libxcb1-dev
     # benchmarks: instruction counts (bench/run.py)
     valgrind
 )
+# install and package: icon theme index, validators, window properties, dpkg-shlibdeps
+PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)
+# KIdleTime's X11 idle detection (XSync / XScreenSaver plug-ins)
+PACKAGES+=(libkf5idletime5)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

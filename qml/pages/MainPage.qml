@@ -1,8 +1,190 @@
 import QtQuick 2.3
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.2
+import "./components"
+import Satellite 1.0
 
 Page {
     id: mainPage
 
     property int dpiRatio: 1
+
+    Rectangle {
+        id: mainTitle
+
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.right: parent.right
+        height: 30
+        color: "#4a7fd4"
+        // Above the page strip and the unavailable notice.
+        z: 1
+
+        ListView {
+            id: toolbarList
+
+            height: mainTitle.height
+            width: gpsFix.x - gpsFix.anchors.rightMargin
+            orientation: ListView.Horizontal
+            leftMargin: width * (root.visibility === Window.FullScreen ? 0.1 : 0.3)
+            rightMargin: leftMargin
+            currentIndex: 0
+            enabled: !SatelliteModel.unavailable
+            // The selection bar places itself, so it can slide and stretch.
+            highlightFollowsCurrentItem: false
+            model: root.visibility === Window.FullScreen
+                   ? [qsTr("Radar"), qsTr("Chart"), qsTr("Total"), qsTr("Exit")]
+                   : [qsTr("Radar"), qsTr("Chart"), qsTr("Total")]
+
+            delegate: Label {
+                text: modelData.toUpperCase()
+                color: "white"
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                height: ListView.view.height
+                width: Math.max(contentWidth + 40, ListView.view.width * 0.2)
+
+                MouseArea {
+                    id: mouseArea
+
+                    anchors.fill: parent
+                    onClicked: {
+                        if (root.visibility === Window.FullScreen
+                                && index === toolbarList.count - 1) {
+                            Qt.quit();
+                            return;
+                        }
+                        toolbarList.currentIndex = index;
+                    }
+                }
+            }
+
+            highlight: Rectangle {
+                anchors.bottom: parent ? parent.bottom : undefined
+                x: toolbarList.currentItem ? toolbarList.currentItem.x : 0
+                width: toolbarList.currentItem ? toolbarList.currentItem.width : 0
+                height: 5
+                color: "#1d54ad"
+
+                Behavior on x {
+                    NumberAnimation {}
+                }
+                Behavior on width {
+                    NumberAnimation {}
+                }
+            }
+
+            Binding on currentIndex {
+                value: chartList.currentIndex
+            }
+        }
+
+        // Fades titles out as they run under the fix indicator.
+        Rectangle {
+            anchors.right: gpsFix.left
+            anchors.top: mainTitle.top
+            width: mainTitle.height
+            height: width
+            rotation: 90
+            gradient: Gradient {
+                GradientStop {
+                    position: 0
+                    color: mainTitle.color
+                }
+                GradientStop {
+                    position: 1
+                    color: "transparent"
+                }
+            }
+        }
+
+        Label {
+            id: gpsFix
+
+            anchors.right: mainTitle.right
+            anchors.rightMargin: 10
+            height: mainTitle.height
+            verticalAlignment: Text.AlignVCenter
+            color: "#333"
+            font.bold: true
+            font.pixelSize: height * 0.35
+            text: {
+                if (isNaN(SatelliteModel.latitude) || isNaN(SatelliteModel.longitude))
+                    return "NO FIX";
+                if (!isNaN(SatelliteModel.altitude))
+                    return "3D FIX";
+                return "2D FIX";
+            }
+        }
+    }
+
+    ListView {
+        id: chartList
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: mainTitle.bottom
+        anchors.bottom: parent.bottom
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        boundsBehavior: Flickable.StopAtBounds
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 500
+        currentIndex: 0
+        // Keeps every page alive, so switching never reloads one.
+        cacheBuffer: Math.max(1, width * count)
+        clip: true
+        enabled: !SatelliteModel.unavailable
+        visible: enabled
+        model: [radarComponent, chartComponent, totalComponent]
+
+        delegate: Loader {
+            readonly property bool isAwayFromCurrentIndex: index > chartList.currentIndex + 1
+                                                           || index < chartList.currentIndex - 1
+
+            width: chartList.width
+            height: chartList.height
+            sourceComponent: modelData
+            enabled: ListView.isCurrentItem
+            opacity: isAwayFromCurrentIndex ? 0 : 1 - Math.abs(chartList.contentX - x) / width
+
+            Behavior on opacity {
+                enabled: isAwayFromCurrentIndex
+
+                NumberAnimation {}
+            }
+        }
+
+        Binding on currentIndex {
+            value: toolbarList.currentIndex
+        }
+    }
+
+    Label {
+        anchors.fill: parent
+        visible: SatelliteModel.unavailable
+        text: qsTr("SATELLITES BACKEND UNAVAILABLE")
+        font.pixelSize: 26 * dpiRatio
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    Component {
+        id: radarComponent
+
+        Radar {}
+    }
+
+    Component {
+        id: chartComponent
+
+        Chart {}
+    }
+
+    Component {
+        id: totalComponent
+
+        Total {}
+    }
 }

@@ -1,6 +1,7 @@
 #include "scriptedpositioning.h"
 
 #include <QGeoPositionInfoSourceFactory>
+#include <QTimer>
 #include <QtPlugin>
 
 ScriptedPositioning &ScriptedPositioning::instance()
@@ -100,8 +101,11 @@ void ScriptedSatelliteSource::sendError(Error error)
 
 void ScriptedSatelliteSource::startUpdates()
 {
-    ScriptedPositioning::instance().record(QStringLiteral("satellite"),
-                                           QStringLiteral("startUpdates"));
+    ScriptedPositioning &control = ScriptedPositioning::instance();
+    control.record(QStringLiteral("satellite"), QStringLiteral("startUpdates"));
+    const Error failure = control.errorOnStart;
+    if (failure != NoError)
+        QTimer::singleShot(0, this, [this, failure] { sendError(failure); });
 }
 
 void ScriptedSatelliteSource::stopUpdates()

@@ -27,6 +27,9 @@ public:
     // Set before the model is constructed.
     bool satelliteSourceAvailable = true;
     bool positionSourceAvailable = true;
+    // When not NoError, the satellite source fails with this error right after
+    // every startUpdates(), like a receiver that is gone for good.
+    QGeoSatelliteInfoSource::Error errorOnStart = QGeoSatelliteInfoSource::NoError;
 
     QPointer<ScriptedSatelliteSource> satelliteSource;
     QPointer<ScriptedPositionSource> positionSource;
@@ -80,7 +83,8 @@ public:
     explicit ScriptedPositionSource(QObject *parent);
 
     void setUpdateInterval(int msec) override;
-    QGeoPositionInfo lastKnownPosition(bool fromSatellitePositioningMethodsOnly = false) const override;
+    QGeoPositionInfo lastKnownPosition(bool fromSatellitePositioningMethodsOnly
+                                       = false) const override;
     PositioningMethods supportedPositioningMethods() const override;
     int minimumUpdateInterval() const override;
     Error error() const override;
@@ -98,5 +102,6 @@ private:
 
 // Helpers to build reports.
 QGeoSatelliteInfo scriptedSatellite(int id, int strength,
-                                    QGeoSatelliteInfo::SatelliteSystem system = QGeoSatelliteInfo::GPS,
+                                    QGeoSatelliteInfo::SatelliteSystem system
+                                    = QGeoSatelliteInfo::GPS,
                                     double elevation = qQNaN(), double azimuth = qQNaN());

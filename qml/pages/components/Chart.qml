@@ -1,5 +1,218 @@
 import QtQuick 2.3
+import QtQuick.Controls 2.15
+import Satellite 1.0
 
-Item {
-    id: root
+Column {
+    Item {
+        width: parent.width
+        height: 60
+
+        Rectangle {
+            id: legendRect
+
+            anchors.fill: parent
+            color: "lightgrey"
+
+            Label {
+                id: legendLabel
+
+                x: legend.x
+                y: 0
+                text: qsTr("SIGNAL STRENGTH:")
+                font.bold: true
+                font.pixelSize: 17 * dpiRatio
+                verticalAlignment: Text.AlignVCenter
+            }
+
+            Item {
+                id: legend
+
+                // The strength bands: fraction of the 0 to 100 scale, colour,
+                // lower bound. The radar's ring image draws the same bands.
+                readonly property var model: [
+                    [0.1, "#ff5555", "0"],
+                    [0.1, "#ffb254", "10"],
+                    [0.1, "#ffff33", "20"],
+                    [0.2, "#88ff88", "30"],
+                    [0.5, "#55ff55", "50"]
+                ]
+
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: legendLabel.height
+                width: legendRect.width * 0.8
+                height: 30
+
+                Row {
+                    Repeater {
+                        model: legend.model
+
+                        Rectangle {
+                            id: legendSubRect
+
+                            width: legend.width * modelData[0]
+                            height: legend.height
+                            color: modelData[1]
+
+                            Label {
+                                // Centred when the band is too narrow for the usual inset.
+                                x: Math.min(10 * dpiRatio, (legendSubRect.width - width) / 2)
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: "#222"
+                                font.pixelSize: 20 * dpiRatio
+                                text: modelData[2]
+                            }
+                        }
+                    }
+                }
+
+                Label {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10 * dpiRatio
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: "#222"
+                    font.pixelSize: 20 * dpiRatio
+                    text: "100"
+                }
+            }
+        }
+    }
+
+    Item {
+        id: chart
+
+        x: parent.width * 0.1
+        width: parent.width - 2 * x
+        height: parent.height - legendRect.height
+
+        Rectangle {
+            id: xRect
+
+            anchors.bottom: yRect.bottom
+            anchors.bottomMargin: 30 * dpiRatio
+            x: -30 * dpiRatio
+            width: chart.width + 30 * dpiRatio
+            height: 2
+            color: "#444"
+        }
+
+        Rectangle {
+            id: yRect
+
+            anchors.verticalCenter: parent.verticalCenter
+            x: 0
+            width: 2
+            height: chart.height * 0.8
+            color: "#444"
+        }
+
+        Column {
+            anchors.left: yRect.right
+            anchors.right: parent.right
+            anchors.top: yRect.top
+            anchors.bottom: xRect.top
+
+            Repeater {
+                // Band 0 ends on the x axis, so it needs no line.
+                model: legend.model.length - 1
+
+                Item {
+                    readonly property var band: legend.model[legend.model.length - 1 - index]
+
+                    width: parent.width
+                    height: parent.height * band[0]
+
+                    Rectangle {
+                        id: sline
+
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 1
+                        color: "#ddd"
+                    }
+
+                    Label {
+                        anchors.verticalCenter: sline.verticalCenter
+                        anchors.right: sline.left
+                        anchors.rightMargin: 10 * dpiRatio
+                        font.pixelSize: 10 * dpiRatio
+                        enabled: false
+                        text: band[2]
+                    }
+                }
+            }
+        }
+
+        ListView {
+            anchors.left: yRect.right
+            anchors.right: parent.right
+            anchors.top: yRect.top
+            anchors.bottom: yRect.bottom
+            orientation: ListView.Horizontal
+            spacing: 10
+            leftMargin: spacing
+            clip: true
+            interactive: contentWidth > width
+            model: SatelliteProxyModel
+
+            delegate: Item {
+                width: 20
+                height: ListView.view.height
+
+                Rectangle {
+                    id: satRect
+
+                    anchors.bottom: satIdLabel.top
+                    width: parent.width
+                    height: (parent.height - satIdLabel.height) * strength / 100
+                    color: inUse ? "#5682a3" : "#cddae5"
+                }
+
+                Label {
+                    anchors.horizontalCenter: satRect.horizontalCenter
+                    y: Math.max(0, satRect.y - height)
+                    font.pixelSize: 10 * dpiRatio
+                    enabled: false
+                    text: strength
+                }
+
+                Label {
+                    id: satIdLabel
+
+                    anchors.bottom: parent.bottom
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: xRect.anchors.bottomMargin + xRect.height
+                    verticalAlignment: Text.AlignBottom
+                    font.pixelSize: 20 * dpiRatio
+                    text: satelliteId
+                }
+            }
+        }
+
+        Label {
+            id: xLabel
+
+            anchors.top: xRect.bottom
+            anchors.right: parent.right
+            anchors.rightMargin: 5 * dpiRatio
+            font.bold: true
+            font.pixelSize: 10 * dpiRatio
+            enabled: false
+            text: qsTr("SATELLITES")
+        }
+
+        Label {
+            id: yLabel
+
+            // Placed as if unrotated; rotating about the centre stands it up
+            // left of the y axis near its top.
+            x: yRect.x - width / 2
+            y: yRect.y + width * 0.35
+            rotation: -90
+            bottomPadding: 12 * dpiRatio
+            font.bold: true
+            font.pixelSize: 10 * dpiRatio
+            enabled: false
+            text: qsTr("SIGNAL STRENGTH")
+        }
+    }
 }

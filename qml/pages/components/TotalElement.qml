@@ -1,5 +1,45 @@
-import QtQuick 2.3
+import QtQuick 2.0
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 
-Item {
+Rectangle {
     id: root
+
+    property var description
+    property alias name: name.text
+
+    implicitWidth: layout.implicitWidth
+    implicitHeight: layout.implicitHeight
+
+    ColumnLayout {
+        id: layout
+
+        spacing: 0
+
+        Label {
+            id: name
+
+            Layout.leftMargin: 6
+            Layout.topMargin: 6
+            Layout.rightMargin: 6
+            font.pixelSize: 18 * dpiRatio
+        }
+
+        Label {
+            Layout.leftMargin: 6
+            Layout.rightMargin: 6
+            Layout.bottomMargin: 6
+            color: "#666"
+            font.pixelSize: 15 * dpiRatio
+            // Only a never-bound value is unknown: "" and NaN show as they are.
+            text: root.description === undefined ? qsTr("<Unknown>") : root.description
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: root.bottom
+        width: root.width
+        height: 1
+        color: "#aaa"
+    }
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gpsdfeed.h"
+
+#include <QGeoPositionInfoSource>
+
+class GpsdPositionSource : public QGeoPositionInfoSource
+{
+    Q_OBJECT
+
+public:
+    GpsdPositionSource(const GpsdServer &server, QObject *parent = nullptr);
+
+    void setUpdateInterval(int msec) override;
+    QGeoPositionInfo lastKnownPosition(bool fromSatellitePositioningMethodsOnly
+                                       = false) const override;
+    PositioningMethods supportedPositioningMethods() const override;
+    int minimumUpdateInterval() const override;
+    Error error() const override;
+
+    GpsdFeed *feed() { return &m_feed; }
+
+public slots:
+    void startUpdates() override;
+    void stopUpdates() override;
+    void requestUpdate(int timeout = 0) override;
+
+private:
+    void onFailed(GpsdConnection::Failure failure);
+
+    GpsdFeed m_feed;
+    QGeoPositionInfo m_last;
+    Error m_error = NoError;
+};

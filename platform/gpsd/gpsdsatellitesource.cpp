@@ -1,0 +1,53 @@
+#include "gpsdsatellitesource.h"
+
+GpsdSatelliteSource::GpsdSatelliteSource(const GpsdServer &server, QObject *parent)
+    : QGeoSatelliteInfoSource(parent)
+    , m_feed(GpsdDecoder::Sky, server)
+{
+    connect(&m_feed, &GpsdFeed::updated, this, [this] {
+        emit satellitesInViewUpdated(m_feed.decoder().satellitesInView());
+        emit satellitesInUseUpdated(m_feed.decoder().satellitesInUse());
+    });
+    connect(&m_feed, &GpsdFeed::requestTimedOut, this, &GpsdSatelliteSource::requestTimeout);
+    connect(&m_feed, &GpsdFeed::failed, this,
+            [this](GpsdConnection::Failure failure) { onFailed(failure); });
+}
+
+void GpsdSatelliteSource::setUpdateInterval(int msec)
+{
+    QGeoSatelliteInfoSource::setUpdateInterval(qMax(msec, minimumUpdateInterval()));
+    m_feed.setInterval(updateInterval());
+}
+
+int GpsdSatelliteSource::minimumUpdateInterval() const
+{
+    // We pass on what gpsd sends, as often as it sends it.
+    return 0;
+}
+
+QGeoSatelliteInfoSource::Error GpsdSatelliteSource::error() const
+{
+    return m_error;
+}
+
+void GpsdSatelliteSource::startUpdates()
+{
+    m_error = NoError;
+    m_feed.start();
+}
+
+void GpsdSatelliteSource::stopUpdates()
+{
+    m_feed.stop();
+}
+
+void GpsdSatelliteSource::requestUpdate(int timeout)
+{
+    m_feed.request(timeout);
+}
+
+void GpsdSatelliteSource::onFailed(GpsdConnection::Failure failure)
+{
+    m_error = sourceError<GpsdSatelliteSource>(failure);
+    emit QGeoSatelliteInfoSource::error(m_error);
+}

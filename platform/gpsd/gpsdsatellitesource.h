@@ -1,0 +1,30 @@
+#pragma once
+
+#include "gpsdfeed.h"
+
+#include <QGeoSatelliteInfoSource>
+
+class GpsdSatelliteSource : public QGeoSatelliteInfoSource
+{
+    Q_OBJECT
+
+public:
+    GpsdSatelliteSource(const GpsdServer &server, QObject *parent = nullptr);
+
+    void setUpdateInterval(int msec) override;
+    int minimumUpdateInterval() const override;
+    Error error() const override;
+
+    GpsdFeed *feed() { return &m_feed; }
+
+public slots:
+    void startUpdates() override;
+    void stopUpdates() override;
+    void requestUpdate(int timeout = 0) override;
+
+private:
+    void onFailed(GpsdConnection::Failure failure);
+
+    GpsdFeed m_feed;
+    Error m_error = NoError;
+};

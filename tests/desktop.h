@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QProcess>
+#include <QSize>
+#include <QStringList>
+
+// The harness's X display as the process tests see it: a window manager, so
+// that full screen and raising behave as on a desktop, and queries through
+// Debian's X tools (xdotool, xprop, xwininfo).
+class Desktop
+{
+public:
+    ~Desktop();
+
+    // Starts openbox and waits until it manages the screen.
+    bool startWindowManager();
+
+    // Runs a tool to its end and returns its standard output.
+    static QByteArray run(const QString &program, const QStringList &arguments);
+
+    // The top-level client windows of a process, waiting up to timeout ms for one.
+    static QStringList windowsOf(qint64 pid, int timeout = 10000);
+    // Every client window named name.
+    static QStringList windowsNamed(const QString &name);
+
+    static QString title(const QString &window);
+    static QStringList states(const QString &window);
+    static QSize size(const QString &window);
+    static QSize minimumSize(const QString &window);
+    static bool isViewable(const QString &window);
+    // Client windows from bottom to top.
+    static QStringList stacking();
+    static bool isTopmost(const QString &window);
+    static void minimise(const QString &window);
+
+private:
+    QProcess m_windowManager;
+};

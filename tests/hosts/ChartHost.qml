@@ -1,0 +1,21 @@
+import QtQuick 2.3
+import QtQuick.Window 2.2
+import "../qml/pages/components" as Components
+
+// Stands in for the main page: a page-sized window with dpiRatio in scope.
+Window {
+    id: root
+
+    property int dpiRatio: 1
+
+    width: 500
+    height: 470
+    visible: true
+
+    Components.Chart {
+        id: page
+
+        width: root.width
+        height: root.height
+    }
+}

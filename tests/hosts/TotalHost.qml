@@ -1,0 +1,36 @@
+import QtQuick 2.3
+import QtQuick.Window 2.2
+import "../qml/pages/components" as Components
+
+// Stands in for the main page: a page-sized window with dpiRatio in scope,
+// plus loose rows for the value rule.
+Window {
+    id: root
+
+    property int dpiRatio: 1
+
+    width: 500
+    height: 470
+    visible: true
+
+    Components.Total {
+        id: page
+
+        anchors.fill: parent
+    }
+
+    Components.TotalElement {
+        id: unbound
+
+        visible: false
+        name: "Unbound"
+    }
+
+    Components.TotalElement {
+        id: emptyDescription
+
+        visible: false
+        name: "Empty"
+        description: ""
+    }
+}

@@ -1,0 +1,41 @@
+#!/bin/bash
+# cpack -G DEB builds a package for /usr with the run-time dependencies, and
+# apt could install it on this system.
+set -u
+fail=0
+error() { echo "FAIL: $*" >&2; fail=1; }
+command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null \
+    || { echo "SKIP: dpkg-deb or dpkg-shlibdeps missing (dpkg-dev)"; exit 77; }
+
+out="$KIV_TEST_WORK/package"
+(cd "$KIV_BUILD_DIR" && cpack -G DEB -B "$out") >"$KIV_TEST_WORK/cpack.log" 2>&1 \
+    || { cat "$KIV_TEST_WORK/cpack.log" >&2; exit 1; }
+deb=$(ls "$out"/kiv-gps_*.deb 2>/dev/null | head -1)
+[[ -n $deb ]] || { cat "$KIV_TEST_WORK/cpack.log" >&2; echo "FAIL: no kiv-gps_*.deb" >&2; exit 1; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5qml5 libqt5quick5 libqt5quickcontrols2-5 \
+         libqt5positioning5 libqt5dbus5 libqt5network5 libkf5idletime5 \
+         qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 \
+         qml-module-qtquick-layouts qml-module-qtgraphicaleffects libqt5svg5 hicolor-icon-theme; do
+    grep -qE "(^|, )$p( |,|$)" <<<"$depends" || error "Depends lacks $p: $depends"
+done
+[[ $(dpkg-deb -f "$deb" Recommends) == gpsd ]] || error "Recommends is not gpsd"
+
+contents=$(dpkg-deb -c "$deb")
+grep -qF './usr/bin/kiv-gps -> ../lib/kiv-gps/kiv-gps' <<<"$contents" || error "no /usr/bin/kiv-gps link"
+for f in ./usr/lib/kiv-gps/kiv-gps ./usr/share/applications/kiv-gps.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/kiv-gps.svg; do
+    grep -qE " $f\$" <<<"$contents" || error "$f is not in the package"
+done
+if grep -q ' ./usr/lib/kiv-gps/position/.*kivgps_gpsd' <<<"$contents"; then
+    grep -qE '(^|, )libgps[0-9]+ ' <<<"$depends" || error "the gpsd plug-in is packaged but Depends lacks libgps"
+else
+    echo "SKIP gpsd plug-in step: not in the package"
+fi
+
+if command -v apt-get >/dev/null; then
+    apt-get install --simulate --no-install-recommends "$deb" >"$KIV_TEST_WORK/apt.log" 2>&1 \
+        || { cat "$KIV_TEST_WORK/apt.log" >&2; error "apt-get cannot install the package"; }
+fi
+exit $fail

@@ -1,0 +1,85 @@
+#include "qmlitems.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+namespace {
+
+bool isKnownAs(QObject *object, const QString &id)
+{
+    // An id lives in the context of the document that declares it, which for
+    // the root of a component file is an outer one.
+    for (QQmlContext *context = qmlContext(object); context; context = context->parentContext()) {
+        if (context->nameForObject(object) == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<QObject *> objectsById(QObject *root, const QString &id)
+{
+    QList<QObject *> found;
+    if (isKnownAs(root, id))
+        found << root;
+    // Walk the visual tree: delegates are visual children of their view's
+    // content item but not its QObject children.
+    QList<QQuickItem *> items;
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        items << window->contentItem();
+    else if (auto *item = qobject_cast<QQuickItem *>(root))
+        items = item->childItems();
+    for (QQuickItem *child : qAsConst(items))
+        found << objectsById(child, id);
+    return found;
+}
+
+QObject *objectById(QObject *root, const QString &id)
+{
+    const QList<QObject *> found = objectsById(root, id);
+    if (found.size() != 1) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 objects with id %2").arg(found.size()).arg(id)),
+                     __FILE__, __LINE__);
+        return nullptr;
+    }
+    return found.first();
+}
+
+QQuickItem *itemById(QObject *root, const QString &id)
+{
+    return qobject_cast<QQuickItem *>(objectById(root, id));
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
+}
+
+namespace {
+
+QStringList s_qmlWarnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("qrc:/")))
+        s_qmlWarnings << message;
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
+
+void recordQmlWarnings()
+{
+    s_previousHandler = qInstallMessageHandler(recordingHandler);
+}
+
+QStringList takeQmlWarnings()
+{
+    QStringList warnings;
+    warnings.swap(s_qmlWarnings);
+    return warnings;
+}

@@ -1,0 +1,298 @@
+#include "gpsdconnection.h"
+#include "gpsddecoder.h"
+#include "gpsdlinereader.h"
+#include "gpsdserver.h"
+
+#include <QtTest>
+
+using Satellites = QList<QGeoSatelliteInfo>;
+
+// Lines as gpsd 3.22 writes them (most taken from replays of real receiver logs).
+static const QByteArray SkyMixed
+    = R"({"class":"SKY","device":"/dev/pts/1","nSat":4,"uSat":2,"satellites":[)"
+      R"({"PRN":8,"el":88.0,"az":68.0,"ss":0.0,"used":false,"gnssid":0,"svid":8},)"
+      R"({"PRN":27,"el":19.0,"az":40.0,"ss":23.4,"used":true,"gnssid":0,"svid":27},)"
+      R"({"PRN":88,"el":24.0,"az":68.0,"ss":22.5,"used":true,"gnssid":6,"svid":24},)"
+      R"({"PRN":133,"el":30.0,"az":190.0,"ss":40.0,"used":false,"gnssid":1,"svid":133}]})";
+
+class TestGpsdDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sky_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("systems");
+        QTest::addColumn<QList<int>>("strengths");
+        QTest::addColumn<QList<bool>>("angles"); // elevation and azimuth given
+        QTest::addColumn<QList<int>>("inUse");
+
+        // SBAS (gnssid 1) is neither GPS nor GLONASS; ss 0.0 means not tracked;
+        // 22.5 rounds away from zero.
+        QTest::newRow("gps, glonass, sbas")
+            << SkyMixed << QList<int> { 8, 27, 88, 133 } << QList<int> { 1, 1, 2, 0 }
+            << QList<int> { -1, 23, 23, 40 } << QList<bool> { true, true, true, true }
+            << QList<int> { 27, 88 };
+        QTest::newRow("empty snr and no angles")
+            << QByteArray(
+                   R"({"class":"SKY","satellites":[{"PRN":66,"used":false,"gnssid":6,"svid":2},)"
+                   R"({"PRN":5,"el":12.0,"ss":31.0,"used":true,"gnssid":0,"svid":5}]})")
+            << QList<int> { 66, 5 } << QList<int> { 2, 1 } << QList<int> { -1, 31 }
+            << QList<bool> { false, false } << QList<int> { 5 };
+        QTest::newRow("no satellites")
+            << QByteArray(R"({"class":"SKY","satellites":[]})") << QList<int>() << QList<int>()
+            << QList<int>() << QList<bool>() << QList<int>();
+    }
+
+    void sky()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, systems);
+        QFETCH(QList<int>, strengths);
+        QFETCH(QList<bool>, angles);
+        QFETCH(QList<int>, inUse);
+
+        GpsdDecoder decoder;
+        // A SKY replaces the previous one entirely.
+        decoder.decode(SkyMixed);
+        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Sky));
+        const Satellites inView = decoder.satellitesInView();
+        QCOMPARE(inView.size(), ids.size());
+        for (int i = 0; i < inView.size(); ++i) {
+            const QGeoSatelliteInfo &info = inView.at(i);
+            QCOMPARE(info.satelliteIdentifier(), ids.at(i));
+            QCOMPARE(int(info.satelliteSystem()), systems.at(i));
+            QCOMPARE(info.signalStrength(), strengths.at(i));
+            QCOMPARE(info.hasAttribute(QGeoSatelliteInfo::Azimuth), angles.at(i));
+            if (angles.at(i))
+                QVERIFY(qIsFinite(info.attribute(QGeoSatelliteInfo::Elevation)));
+        }
+        QList<int> usedIds;
+        for (const QGeoSatelliteInfo &info : decoder.satellitesInUse())
+            usedIds.append(info.satelliteIdentifier());
+        QCOMPARE(usedIds, inUse);
+    }
+
+    void skyAngles()
+    {
+        GpsdDecoder decoder;
+        decoder.decode(SkyMixed);
+        const QGeoSatelliteInfo glonass = decoder.satellitesInView().at(2);
+        QCOMPARE(glonass.attribute(QGeoSatelliteInfo::Elevation), 24.0);
+        QCOMPARE(glonass.attribute(QGeoSatelliteInfo::Azimuth), 68.0);
+    }
+
+    void tpv_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("fix");
+        QTest::addColumn<bool>("threeD");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<double>("altitude");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<double>("speed"); // NaN: no attribute
+        QTest::addColumn<double>("track");
+        QTest::addColumn<double>("eph");
+        QTest::addColumn<double>("epv");
+
+        const double nan = qQNaN();
+        const QDateTime t1(QDate(2034, 11, 1), QTime(17, 19, 45), Qt::UTC);
+        const QDateTime t2(QDate(2034, 1, 9), QTime(8, 14, 21), Qt::UTC);
+
+        QTest::newRow("mode 0") << QByteArray(R"({"class":"TPV","device":"/dev/pts/1","mode":0})")
+                                << false << false << nan << nan << nan << QDateTime() << nan << nan
+                                << nan << nan;
+        QTest::newRow("mode 1") << QByteArray(
+            R"({"class":"TPV","device":"/dev/pts/1","mode":1,"time":"2034-01-09T08:14:21.000Z","ept":0.005})")
+                                << false << false << nan << nan << nan << t2 << nan << nan << nan
+                                << nan;
+        // gpsd says 2D while its old altitude is still about: it must not show.
+        QTest::newRow("mode 2") << QByteArray(
+            R"({"class":"TPV","mode":2,"time":"2034-11-01T17:19:45.000Z","lat":44.069011000,"lon":-121.314246833,"altMSL":1140.3,"speed":0.5,"track":12.5,"eph":19.95,"epv":39.79})")
+                                << true << false << 44.069011 << -121.314246833 << nan << t1 << 0.5
+                                << 12.5 << 19.95 << nan;
+        QTest::newRow("mode 3 msl") << QByteArray(
+            R"({"class":"TPV","mode":3,"time":"2034-11-01T17:19:45.000Z","ept":0.005,"lat":44.068987333,"lon":-121.314228167,"altHAE":1119.000,"altMSL":1140.300,"alt":1140.300,"epx":6.742,"epy":11.196,"epv":39.790,"magvar":14.4,"speed":0.033,"climb":-0.300,"eps":22.39,"epc":79.58,"geoidSep":-21.300,"eph":19.950,"sep":38.380})")
+                                    << true << true << 44.068987333 << -121.314228167 << 1140.3
+                                    << t1 << 0.033 << nan << 19.95 << 39.79;
+        QTest::newRow("mode 3 hae only") << QByteArray(
+            R"({"class":"TPV","mode":3,"time":"2034-01-09T08:14:21.000Z","lat":55.686591667,"lon":37.621453333,"altHAE":80.7,"track":301.29,"speed":0.309})")
+                                         << true << true << 55.686591667 << 37.621453333 << 80.7
+                                         << t2 << 0.309 << 301.29 << nan << nan;
+        // Seen at the start of a replay: mode 3 before any coordinate.
+        QTest::newRow("mode 3 without coordinate")
+            << QByteArray(R"({"class":"TPV","mode":3,"epv":23.000,"eph":48.640,"sep":52.250})")
+            << false << false << nan << nan << nan << QDateTime() << nan << nan << nan << nan;
+    }
+
+    void tpv()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, fix);
+        QFETCH(bool, threeD);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(double, altitude);
+        QFETCH(QDateTime, time);
+        QFETCH(double, speed);
+        QFETCH(double, track);
+        QFETCH(double, eph);
+        QFETCH(double, epv);
+
+        GpsdDecoder decoder;
+        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Position));
+        const QGeoPositionInfo info = decoder.position();
+        const QGeoCoordinate where = info.coordinate();
+        QCOMPARE(where.isValid(), fix);
+        QCOMPARE(info.timestamp(), time);
+        QCOMPARE(info.isValid(), fix && time.isValid());
+        if (fix) {
+            QCOMPARE(where.type(),
+                     threeD ? QGeoCoordinate::Coordinate3D : QGeoCoordinate::Coordinate2D);
+            QCOMPARE(where.latitude(), latitude);
+            QCOMPARE(where.longitude(), longitude);
+            if (threeD)
+                QCOMPARE(where.altitude(), altitude);
+        }
+        const auto check = [&info](QGeoPositionInfo::Attribute attribute, double expected) {
+            QCOMPARE(info.hasAttribute(attribute), qIsFinite(expected));
+            if (qIsFinite(expected))
+                QCOMPARE(info.attribute(attribute), expected);
+        };
+        check(QGeoPositionInfo::GroundSpeed, speed);
+        check(QGeoPositionInfo::Direction, track);
+        check(QGeoPositionInfo::HorizontalAccuracy, eph);
+        check(QGeoPositionInfo::VerticalAccuracy, epv);
+    }
+
+    void notReports_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("version") << QByteArray(
+            R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
+        QTest::newRow("devices") << QByteArray(R"({"class":"DEVICES","devices":[]})");
+        QTest::newRow("nmea") << QByteArray(
+            "$GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,*6A");
+        QTest::newRow("garbage") << QByteArray("\x01\xff{{{\"class\":");
+        QTest::newRow("cut sky") << SkyMixed.left(120);
+        QTest::newRow("cut tpv") << QByteArray(R"({"class":"TPV","mode":3,"lat":44.0)");
+        QTest::newRow("empty object") << QByteArray("{}");
+    }
+
+    void notReports()
+    {
+        QFETCH(QByteArray, line);
+        GpsdDecoder decoder;
+        decoder.decode(SkyMixed);
+        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Nothing));
+        // What was known stays.
+        QCOMPARE(decoder.satellitesInView().size(), 4);
+    }
+
+    void manySatellites()
+    {
+        // The most gpsd sends in one SKY.
+        QByteArray line = R"({"class":"SKY","satellites":[)";
+        for (int i = 1; i <= 140; ++i) {
+            line += QByteArrayLiteral("{\"PRN\":") + QByteArray::number(i)
+                + R"(,"el":45.0,"az":90.0,"ss":30.0,"used":true,"gnssid":0,"svid":1})";
+            if (i < 140)
+                line += ',';
+        }
+        line += "]}";
+        GpsdDecoder decoder;
+        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Sky));
+        QCOMPARE(decoder.satellitesInView().size(), 140);
+        QCOMPARE(decoder.satellitesInUse().size(), 140);
+        QCOMPARE(decoder.satellitesInView().last().satelliteIdentifier(), 140);
+    }
+
+    void server_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("device");
+
+        QTest::newRow("unset") << QString() << "localhost" << 2947 << QString();
+        QTest::newRow("host") << "gps.local"
+                              << "gps.local" << 2947 << QString();
+        QTest::newRow("host and port") << "127.0.0.1:47001"
+                                       << "127.0.0.1" << 47001 << QString();
+        QTest::newRow("device") << "127.0.0.1:47001:/dev/ttyUSB0"
+                                << "127.0.0.1" << 47001 << "/dev/ttyUSB0";
+        QTest::newRow("device with colon") << "h:1:/dev/serial/by-path/pci-0:1"
+                                           << "h" << 1 << "/dev/serial/by-path/pci-0:1";
+        QTest::newRow("empty host") << ":47002"
+                                    << "localhost" << 47002 << QString();
+        QTest::newRow("empty port") << "h::/dev/ttyACM0"
+                                    << "h" << 2947 << "/dev/ttyACM0";
+        QTest::newRow("ipv6") << "[::1]:47003:/dev/gps0"
+                              << "::1" << 47003 << "/dev/gps0";
+        QTest::newRow("bad port") << "h:port"
+                                  << "h" << 2947 << QString();
+        QTest::newRow("port too big") << "h:70000"
+                                      << "h" << 2947 << QString();
+        QTest::newRow("unclosed bracket") << "[::1:47003"
+                                          << "localhost" << 2947 << QString();
+    }
+
+    void server()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, device);
+        const GpsdServer server = GpsdServer::parse(text);
+        QCOMPARE(server.host, host);
+        QCOMPARE(int(server.port), port);
+        QCOMPARE(server.device, device);
+    }
+
+    void watchCommand()
+    {
+        GpsdServer server;
+        QCOMPARE(GpsdConnection::watchCommand(server),
+                 QByteArray(R"(?WATCH={"enable":true,"json":true};)"
+                            "\n"));
+        server.device = QStringLiteral("/dev/\"odd\"");
+        QCOMPARE(GpsdConnection::watchCommand(server),
+                 QByteArray(
+                     "?WATCH={\"device\":\"/dev/\\\"odd\\\"\",\"enable\":true,\"json\":true};\n"));
+    }
+
+    void lineReader_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QByteArray>>("lines");
+
+        using Bytes = QList<QByteArray>;
+        QTest::newRow("whole lines") << Bytes { "a\nb\n" } << Bytes { "a", "b" };
+        QTest::newRow("split line") << Bytes { "ab", "c\nd", "\n" } << Bytes { "abc", "d" };
+        QTest::newRow("crlf and blank") << Bytes { "a\r\n\r\n\nb\r\n" } << Bytes { "a", "b" };
+        QTest::newRow("unfinished") << Bytes { "a\nbc" } << Bytes { "a" };
+        // The limit is 8 here: the long line goes, the next one is whole.
+        QTest::newRow("overlong in one") << Bytes { "123456789\nok\n" } << Bytes { "ok" };
+        QTest::newRow("overlong across")
+            << Bytes { "12345", "6789", "0000", "0\nok\n" } << Bytes { "ok" };
+        QTest::newRow("at the limit") << Bytes { "12345678\n" } << Bytes { "12345678" };
+    }
+
+    void lineReader()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QByteArray>, lines);
+        GpsdLineReader reader(8);
+        QList<QByteArray> got;
+        for (const QByteArray &chunk : chunks)
+            got += reader.feed(chunk);
+        QCOMPARE(got, lines);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGpsdDecoder)
+#include "tst_gpsddecoder.moc"

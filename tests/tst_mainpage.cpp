@@ -1,0 +1,260 @@
+#include "mainwindowfixture.h"
+#include "positioningsystemmodel.h"
+#include "satellitemodel.h"
+#include "scriptedpositioning.h"
+
+#include <QAbstractItemModelTester>
+#include <QGeoPositionInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestMainPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fixIndicator_data();
+    void fixIndicator();
+    void firstTitleOffset_data();
+    void firstTitleOffset();
+    void titleClickSelectsPage_data();
+    void titleClickSelectsPage();
+    void exitQuitsInFullScreen();
+    void titleWidths_data();
+    void titleWidths();
+
+private:
+    QList<QQuickItem *> titles() const;
+    void setFullScreen(bool fullScreen);
+
+    std::unique_ptr<MainWindowFixture> fixture;
+    QQuickItem *toolbarList = nullptr;
+    QQuickItem *chartList = nullptr;
+};
+
+void TestMainPage::initTestCase()
+{
+    fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(fixture->load());
+    for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *> {
+             SatelliteModel::instance(), PositioningSystemModel::instance() })
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     model);
+    toolbarList = fixture->item(QStringLiteral("toolbarList"));
+    chartList = fixture->item(QStringLiteral("chartList"));
+    QVERIFY(toolbarList);
+    QVERIFY(chartList);
+    QCOMPARE(toolbarList->property("currentIndex").toInt(), 0);
+    QCOMPARE(chartList->property("currentIndex").toInt(), 0);
+}
+
+void TestMainPage::cleanupTestCase()
+{
+    fixture.reset();
+}
+
+QList<QQuickItem *> TestMainPage::titles() const
+{
+    QList<QQuickItem *> result;
+    const QList<QQuickItem *> children
+        = toolbarList->property("contentItem").value<QQuickItem *>()->childItems();
+    for (QQuickItem *child : children) {
+        if (child->property("text").isValid())
+            result.append(child);
+    }
+    std::sort(result.begin(), result.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+    return result;
+}
+
+void TestMainPage::setFullScreen(bool fullScreen)
+{
+    fixture->window()->setVisibility(fullScreen ? QWindow::FullScreen : QWindow::Windowed);
+    QTRY_COMPARE(toolbarList->property("count").toInt(), fullScreen ? 4 : 3);
+    QTRY_COMPARE(titles().size(), fullScreen ? 4 : 3);
+}
+
+void TestMainPage::fixIndicator_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("altitude");
+    QTest::addColumn<QString>("text");
+
+    const double nan = qQNaN();
+    QTest::newRow("all three") << 52.5 << 13.4 << 34.0 << "3D FIX";
+    QTest::newRow("no altitude") << 52.5 << 13.4 << nan << "2D FIX";
+    QTest::newRow("no latitude") << nan << 13.4 << 34.0 << "NO FIX";
+    QTest::newRow("no longitude") << 52.5 << nan << 34.0 << "NO FIX";
+    QTest::newRow("zero is a value") << 0.0 << 0.0 << 0.0 << "3D FIX";
+    QTest::newRow("nothing") << nan << nan << nan << "NO FIX";
+}
+
+void TestMainPage::fixIndicator()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, altitude);
+    QFETCH(QString, text);
+
+    QQuickItem *gpsFix = fixture->item(QStringLiteral("gpsFix"));
+    QVERIFY(gpsFix);
+    // A new time stamp each row: the model ignores a repeated update.
+    static int seconds = 0;
+    const QDateTime time = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).addSecs(++seconds);
+    QGeoCoordinate coordinate(latitude, longitude);
+    if (!qIsNaN(altitude))
+        coordinate.setAltitude(altitude);
+    ScriptedPositioning::instance().emitPosition(QGeoPositionInfo(coordinate, time));
+    QCOMPARE(gpsFix->property("text").toString(), text);
+
+    // Right end of the bar, ten pixels in.
+    QQuickItem *mainTitle = fixture->item(QStringLiteral("mainTitle"));
+    QCOMPARE(gpsFix->x() + gpsFix->width(), mainTitle->width() - 10);
+    QCOMPARE(toolbarList->width(), gpsFix->x() - 10);
+}
+
+void TestMainPage::firstTitleOffset_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("windowed") << false << 0.3
+                              << QString::fromLatin1("RADAR CHART TOTAL").split(QLatin1Char(' '));
+    QTest::newRow("full screen")
+        << true << 0.1 << QString::fromLatin1("RADAR CHART TOTAL EXIT").split(QLatin1Char(' '));
+    QTest::newRow("windowed again")
+        << false << 0.3 << QString::fromLatin1("RADAR CHART TOTAL").split(QLatin1Char(' '));
+}
+
+void TestMainPage::firstTitleOffset()
+{
+    QFETCH(bool, fullScreen);
+    QFETCH(double, fraction);
+    QFETCH(QStringList, texts);
+
+    setFullScreen(fullScreen);
+    const QList<QQuickItem *> items = titles();
+    QStringList shown;
+    for (QQuickItem *title : items)
+        shown << title->property("text").toString();
+    QCOMPARE(shown, texts);
+    QTRY_COMPARE(items.first()->mapToItem(toolbarList, QPointF(0, 0)).x(),
+                 toolbarList->width() * fraction);
+
+    // Whatever title ends up selected, the strip shows its page.
+    const int current = toolbarList->property("currentIndex").toInt();
+    QVERIFY(current >= 0 && current < 3);
+    QCOMPARE(chartList->property("currentIndex").toInt(), current);
+}
+
+void TestMainPage::titleClickSelectsPage_data()
+{
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("total") << 2;
+    QTest::newRow("chart") << 1;
+    QTest::newRow("radar, two pages back") << 0;
+}
+
+void TestMainPage::titleClickSelectsPage()
+{
+    QFETCH(int, index);
+
+    setFullScreen(false);
+    QSignalSpy quitSpy(&fixture->engine(), &QQmlEngine::quit);
+    QQuickItem *title = titles().at(index);
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                      MainWindowFixture::sceneCentre(title));
+
+    QCOMPARE(toolbarList->property("currentIndex").toInt(), index);
+    QCOMPARE(chartList->property("currentIndex").toInt(), index);
+    QTRY_COMPARE(chartList->property("contentX").toDouble(), index * chartList->width());
+
+    // The selection bar slides under the title.
+    QQuickItem *bar = toolbarList->property("highlightItem").value<QQuickItem *>();
+    QVERIFY(bar);
+    QTRY_COMPARE(bar->x(), title->x());
+    QTRY_COMPARE(bar->width(), title->width());
+    QCOMPARE(bar->height(), 5.0);
+    QCOMPARE(bar->mapToItem(toolbarList, QPointF(0, bar->height())).y(), toolbarList->height());
+
+    // Only the current page is opaque and takes input; a page two away is faded out.
+    const QList<QQuickItem *> pages
+        = chartList->property("contentItem").value<QQuickItem *>()->childItems();
+    int loaders = 0;
+    for (QQuickItem *page : pages) {
+        if (!page->property("isAwayFromCurrentIndex").isValid())
+            continue;
+        ++loaders;
+        const int pageIndex = qRound(page->x() / chartList->width());
+        QCOMPARE(page->isEnabled(), pageIndex == index);
+        QTRY_COMPARE(page->opacity(), pageIndex == index ? 1.0 : 0.0);
+    }
+    QCOMPARE(loaders, 3);
+    QCOMPARE(quitSpy.count(), 0);
+}
+
+void TestMainPage::exitQuitsInFullScreen()
+{
+    setFullScreen(true);
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                      MainWindowFixture::sceneCentre(titles().at(1)));
+    QTRY_COMPARE(chartList->property("currentIndex").toInt(), 1);
+
+    QSignalSpy quitSpy(&fixture->engine(), &QQmlEngine::quit);
+    QSignalSpy stripSpy(chartList, SIGNAL(currentIndexChanged()));
+    QQuickItem *exit = titles().at(3);
+    QCOMPARE(exit->property("text").toString(), QStringLiteral("EXIT"));
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                      MainWindowFixture::sceneCentre(exit));
+    QCOMPARE(quitSpy.count(), 1);
+    QCOMPARE(toolbarList->property("currentIndex").toInt(), 1);
+    QCOMPARE(chartList->property("currentIndex").toInt(), 1);
+    QCOMPARE(stripSpy.count(), 0);
+    setFullScreen(false);
+}
+
+void TestMainPage::titleWidths_data()
+{
+    QTest::addColumn<double>("textWidth");
+    QTest::addColumn<double>("titleWidth");
+
+    // 0 keeps the title's own text.
+    QTest::newRow("short title") << 0.0 << 100.0;
+    QTest::newRow("70 px text") << 70.0 << 110.0;
+}
+
+// Last: it takes over the bindings of the list's width and a title's text.
+void TestMainPage::titleWidths()
+{
+    QFETCH(double, textWidth);
+    QFETCH(double, titleWidth);
+
+    toolbarList->setWidth(500);
+    QQuickItem *title = titles().at(0);
+    if (textWidth > 0) {
+        // Bring the text to the wanted width by its font size and letter spacing.
+        title->setProperty("text", QStringLiteral("RADAR"));
+        QFont font = title->property("font").value<QFont>();
+        for (int size = 8; size < 60; ++size) {
+            font.setPixelSize(size);
+            title->setProperty("font", font);
+            if (title->property("contentWidth").toDouble() > textWidth - 5)
+                break;
+        }
+        const double missing = textWidth - title->property("contentWidth").toDouble();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, missing / 5);
+        title->setProperty("font", font);
+        QVERIFY(qAbs(title->property("contentWidth").toDouble() - textWidth) < 0.5);
+    }
+    QVERIFY(qAbs(title->width() - titleWidth) < 0.5);
+    for (QQuickItem *other : titles())
+        QVERIFY(other->width() >= 100);
+}
+
+QTEST_MAIN(TestMainPage)
+#include "tst_mainpage.moc"

@@ -1,0 +1,156 @@
+#include "qmltypes.h"
+#include "qtsingleapplication.h"
+
+#include <QDirIterator>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QResource>
+#include <QtTest>
+
+#include <memory>
+
+// The bundled user interface: compiled documents only, and the window they make.
+class TestResources : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestResources(QtSingleApplication *app)
+        : app(app)
+    {
+    }
+
+private slots:
+    void documentsAreCompiled_data();
+    void documentsAreCompiled();
+    void noQmlTextAnywhere();
+    void images_data();
+    void images();
+    void windowLoads();
+    void messages_data();
+    void messages();
+    void cleanupTestCase();
+
+private:
+    QtSingleApplication *app;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+};
+
+void TestResources::documentsAreCompiled_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *document :
+         { "main.qml", "pages/MainPage.qml", "pages/components/Radar.qml",
+           "pages/components/Chart.qml", "pages/components/Total.qml",
+           "pages/components/TotalHeader.qml", "pages/components/TotalElement.qml",
+           "pages/components/SatelliteList.qml" })
+        QTest::newRow(document) << QStringLiteral(":/qml/") + QLatin1String(document);
+}
+
+void TestResources::documentsAreCompiled()
+{
+    QFETCH(QString, path);
+    QVERIFY2(!QFile::exists(path), "QML text is bundled");
+    const QString cache = path + QLatin1Char('c');
+    QVERIFY2(QFile::exists(cache), qPrintable(cache));
+    QFile file(cache);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // A compiled unit, not renamed text.
+    QCOMPARE(file.read(8), QByteArray("qv4cdata"));
+}
+
+void TestResources::noQmlTextAnywhere()
+{
+    QStringList texts;
+    QDirIterator it(QStringLiteral(":/"), QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".qml")) || path.endsWith(QLatin1String(".js")))
+            texts << path;
+    }
+    QCOMPARE(texts, QStringList());
+}
+
+void TestResources::images_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("radar.svg") << QStringLiteral(":/qml/images/radar.svg") << true;
+    QTest::newRow("gps-satellite.png") << QStringLiteral(":/qml/images/gps-satellite.png") << false;
+    QTest::newRow("gps-location.png") << QStringLiteral(":/qml/images/gps-location.png") << false;
+}
+
+void TestResources::images()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, compressed);
+    const QResource resource(path);
+    QVERIFY2(resource.isValid(), qPrintable(path));
+    QVERIFY(resource.uncompressedSize() > 0);
+    if (compressed)
+        QVERIFY(resource.compressionAlgorithm() != QResource::NoCompression);
+    QVERIFY(!QImage(path).isNull());
+}
+
+void TestResources::windowLoads()
+{
+    registerSatelliteTypes();
+    engine = std::make_unique<QQmlApplicationEngine>();
+    QStringList warnings;
+    connect(engine.get(), &QQmlEngine::warnings, this, [&warnings](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors)
+            warnings << error.toString();
+    });
+    engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app);
+    engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
+    QCOMPARE(engine->rootObjects().size(), 1);
+    window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(warnings, QStringList());
+    QCOMPARE(window->title(), QStringLiteral("GPS/GLONASS"));
+    QCOMPARE(window->minimumSize(), QSize(500, 500));
+    QCOMPARE(window->size(), QSize(500, 500));
+    QCOMPARE(window->objectName(), QString());
+}
+
+void TestResources::messages_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("raise") << QStringLiteral("raise") << true;
+    QTest::newRow("Raise") << QStringLiteral("Raise") << false;
+    QTest::newRow("RAISE") << QStringLiteral("RAISE") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("padded") << QStringLiteral(" raise") << false;
+    QTest::newRow("with newline") << QStringLiteral("raise\n") << false;
+    QTest::newRow("other") << QStringLiteral("quit") << false;
+}
+
+void TestResources::messages()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, shows);
+    QVERIFY(window);
+    window->hide();
+    QVERIFY(!window->isVisible());
+    emit app->messageReceived(message);
+    QCOMPARE(window->isVisible(), shows);
+}
+
+void TestResources::cleanupTestCase()
+{
+    engine.reset();
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    QtSingleApplication app(QStringLiteral("tst_resources"), argc, argv);
+    TestResources test(&app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_resources.moc"
