@@ -139,7 +139,7 @@ def startup(binary, runs, results):
 def reports(binary, runs, samples, size, results):
     for _ in range(runs):
         for side in ("app", "bare"):
-            options = ["--samples", samples, "--warmup", 2]
+            options = ["--samples", samples, "--warmup", 1]
             if side == "bare":
                 options += ["--size", size]
             child = Child(bench_cmd(binary, side, "report", *options)).wait(600)
@@ -157,6 +157,7 @@ def instructions(binary, samples, size, results):
     out = tempfile.mkdtemp(prefix="kiv-callgrind.")
     try:
         for side in ("app", "bare"):
+            # Counts repeat to within a few per cent: one report a cell will do.
             options = ["--samples", samples, "--warmup", 1]
             if side == "bare":
                 options += ["--size", size]
@@ -327,7 +328,7 @@ def inner(args):
     memory_runs = memory_start(binary, checkpoints, size)
     if not args.no_callgrind:
         res["instructions"] = {}
-        instructions(binary, 2 if args.quick else 3, size, res["instructions"])
+        instructions(binary, 1, size, res["instructions"])
     res["memory"] = {}
     memory_finish(memory_runs, res["memory"])
     phase("idle, %d s" % seconds)
