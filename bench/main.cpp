@@ -419,7 +419,7 @@ private:
         for (int checkpoint : qAsConst(m_options.reports)) {
             while (sent < checkpoint) {
                 ++sent;
-                sendReport(makeReport(4 + (sent * 7) % 7, sent));
+                sendReport(makeReport(4 + (sent * 5) % 7, sent));
                 if (sent % 3 == 0)
                     ScriptedPositioning::instance().emitPosition(benchPosition(sent));
                 QCoreApplication::processEvents();
