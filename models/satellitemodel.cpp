@@ -13,6 +13,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -247,28 +249,52 @@ void SatelliteModel::error(QGeoSatelliteInfoSource::Error error)
 void SatelliteModel::satellitesInViewUpdated(const QList<QGeoSatelliteInfo> &infos)
 {
     beginResetModel();
-    m_satellitesInView = infos;
-    std::sort(m_satellitesInView.begin(), m_satellitesInView.end(),
-              [](const QGeoSatelliteInfo &a, const QGeoSatelliteInfo &b) {
-                  return a.satelliteIdentifier() < b.satelliteIdentifier();
-              });
+    // Sort positions, not records: copying a QGeoSatelliteInfo allocates, and
+    // sorting the records in place copies each of them many times.
+    const int count = infos.size();
+    std::vector<std::pair<int, int>> order; // identifier, position in the report
+    order.reserve(count);
+    for (int i = 0; i < count; ++i)
+        order.emplace_back(infos.at(i).satelliteIdentifier(), i);
+    const auto byIdentifier = [](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+        return a.first < b.first;
+    };
+    if (std::is_sorted(order.cbegin(), order.cend(), byIdentifier)) {
+        m_satellitesInView = infos; // already in order: share the report
+    } else {
+        std::sort(order.begin(), order.end(), byIdentifier);
+        QList<QGeoSatelliteInfo> sorted;
+        sorted.reserve(count);
+        for (const auto &entry : order)
+            sorted.append(infos.at(entry.second));
+        m_satellitesInView = sorted;
+    }
     endResetModel();
     emit countInViewChanged();
 }
 
 void SatelliteModel::satellitesInUseUpdated(const QList<QGeoSatelliteInfo> &infos)
 {
-    QList<int> previous = m_idsInUse;
+    const QList<int> previous = m_idsInUse;
     m_idsInUse.clear();
+    m_idsInUse.reserve(infos.size());
+    std::vector<int> reported;
+    reported.reserve(infos.size());
     for (const QGeoSatelliteInfo &info : infos) {
         const int id = info.satelliteIdentifier();
         m_idsInUse.append(id);
-        previous.removeAll(id);
+        reported.push_back(id);
         const int row = indexById(id);
         if (row >= 0)
             emit dataChanged(index(row), index(row));
     }
-    for (int id : qAsConst(previous)) {
+    // The satellites that dropped out of use, in their old order. Looking them
+    // up in the sorted report keeps this N log N; removing each reported id
+    // from the old list was quadratic.
+    std::sort(reported.begin(), reported.end());
+    for (int id : previous) {
+        if (std::binary_search(reported.cbegin(), reported.cend(), id))
+            continue;
         const int row = indexById(id);
         if (row >= 0)
             emit dataChanged(index(row), index(row));
@@ -290,13 +316,16 @@ int SatelliteModel::indexById(int id)
     if (s_lastFoundRow >= 0 && s_lastFoundRow < rows
         && m_satellitesInView.at(s_lastFoundRow).satelliteIdentifier() == id)
         return s_lastFoundRow;
-    for (int row = 0; row < rows; ++row) {
-        if (m_satellitesInView.at(row).satelliteIdentifier() == id) {
-            s_lastFoundRow = row;
-            return row;
-        }
-    }
-    return -1;
+    // The rows are sorted by identifier, so the first row that carries it is
+    // found by bisection; a scan made each in-use report quadratic.
+    const auto it = std::lower_bound(m_satellitesInView.cbegin(), m_satellitesInView.cend(), id,
+                                     [](const QGeoSatelliteInfo &info, int value) {
+                                         return info.satelliteIdentifier() < value;
+                                     });
+    if (it == m_satellitesInView.cend() || it->satelliteIdentifier() != id)
+        return -1;
+    s_lastFoundRow = int(it - m_satellitesInView.cbegin());
+    return s_lastFoundRow;
 }
 
 double SatelliteModel::azimuthByRow(int row) const

@@ -19,6 +19,8 @@ PACKAGES=(
     openbox x11-utils
     # tests: closing the window as a window manager does
     libxcb1-dev
+    # benchmarks: instruction counts (bench/run.py)
+    valgrind
 )
 # install and package: icon theme index, validators, window properties, dpkg-shlibdeps
 PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)

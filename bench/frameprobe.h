@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <ctime>
+
+class QQuickWindow;
+
+// Watches a window's frames from the thread that swaps them. At each swap it
+// reads the clock and the main thread's CPU clock, so a measurement ends at
+// the swap itself, not when the main thread later hears of it.
+class FrameProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Frame
+    {
+        qint64 monotonicNs = 0;
+        qint64 mainCpuNs = 0;
+    };
+
+    // Construct on the main thread.
+    explicit FrameProbe(QQuickWindow *window, QObject *parent = nullptr);
+
+    int frames() const { return m_frames.load(); }
+    Frame lastFrame() const;
+    // Whether the last swap happened outside the main thread.
+    bool threadedRenderLoop() const { return m_threaded.load(); }
+
+    // Runs the event loop until more than `after` frames were swapped.
+    bool waitForFrame(int after, int timeoutMs);
+    // Runs the event loop until no frame came for quietMs, at most timeoutMs.
+    bool waitForQuiet(int quietMs, int timeoutMs);
+
+    qint64 mainThreadCpuNs() const;
+    static qint64 monotonicNs();
+
+signals:
+    void swapped(); // queued to the probe's thread after each swap
+
+private:
+    void onSwap();
+
+    clockid_t m_mainClock;
+    void *m_mainThread;
+    std::atomic<int> m_frames { 0 };
+    std::atomic<qint64> m_lastMonotonic { 0 };
+    std::atomic<qint64> m_lastMainCpu { 0 };
+    std::atomic<bool> m_threaded { false };
+};

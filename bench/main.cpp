@@ -1,0 +1,470 @@
+// kiv-bench: one measurement of kiv-gps or of a bare Qt Quick window, printed
+// as JSON lines on stdout. bench/run.py runs it many times and compares.
+//
+//   kiv-bench app|bare startup
+//   kiv-bench app|bare report [--counts 12,40,150] [--samples 5] [--warmup 2]
+//   kiv-bench app|bare idle [--seconds 60] [--windows 10]
+//   kiv-bench app|bare memory [--reports 100,10000]
+//   bare only: [--size WIDTHxHEIGHT], the window size of the app side.
+
+#include "benchreports.h"
+#include "frameprobe.h"
+#include "pagestrip.h"
+
+#include "kivintegration.h"
+#include "qmltypes.h"
+#include "qtsingleapplication.h"
+#include "satellitemodel.h"
+#include "scriptedpositioning.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGeoPositionInfo>
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+#ifdef KIV_HAVE_CALLGRIND
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(s) ((void)(s))
+#endif
+
+namespace {
+
+constexpr int StartupSatellites = 30;
+constexpr int FrameTimeoutMs = 120000;
+
+struct Options
+{
+    bool app = true;
+    QString run;
+    QList<int> counts { 12, 40, 150 };
+    int samples = 5;
+    int warmup = 2;
+    int seconds = 60;
+    int windows = 10;
+    QList<int> reports { 100, 10000 };
+    int width = 500;
+    int height = 500;
+};
+
+QList<int> parseList(const char *text)
+{
+    QList<int> values;
+    const QList<QByteArray> parts = QByteArray(text).split(',');
+    for (const QByteArray &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (ok && value > 0)
+            values.append(value);
+    }
+    return values;
+}
+
+bool parseOptions(int argc, char **argv, Options &options)
+{
+    if (argc < 3)
+        return false;
+    const QByteArray side = argv[1];
+    if (side != "app" && side != "bare")
+        return false;
+    options.app = side == "app";
+    options.run = QString::fromLatin1(argv[2]);
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const QByteArray name = argv[i];
+        const char *value = argv[i + 1];
+        if (name == "--counts")
+            options.counts = parseList(value);
+        else if (name == "--samples")
+            options.samples = qMax(1, atoi(value));
+        else if (name == "--warmup")
+            options.warmup = qMax(0, atoi(value));
+        else if (name == "--seconds")
+            options.seconds = qMax(1, atoi(value));
+        else if (name == "--windows")
+            options.windows = qMax(1, atoi(value));
+        else if (name == "--reports")
+            options.reports = parseList(value);
+        else if (name == "--size")
+            sscanf(value, "%dx%d", &options.width, &options.height);
+        else
+            return false;
+    }
+    static const QStringList runs { QStringLiteral("startup"), QStringLiteral("report"),
+                                    QStringLiteral("idle"), QStringLiteral("memory") };
+    return runs.contains(options.run) && !options.counts.isEmpty() && !options.reports.isEmpty();
+}
+
+void print(QJsonObject object, const Options &options)
+{
+    object.insert(QStringLiteral("side"),
+                  options.app ? QStringLiteral("app") : QStringLiteral("bare"));
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    fprintf(stdout, "%s\n", line.constData());
+    fflush(stdout);
+}
+
+qint64 processCpuNs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ns = [](const timeval &tv) {
+        return qint64(tv.tv_sec) * 1000000000 + qint64(tv.tv_usec) * 1000;
+    };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// VmRSS and VmHWM of this process, in kB.
+QJsonObject memoryStatus()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    QJsonObject result;
+    if (!status.open(QIODevice::ReadOnly))
+        return result;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:") || line.startsWith("VmHWM:")) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2)
+                result.insert(QString::fromLatin1(fields.at(0).chopped(1)),
+                              fields.at(1).toLongLong());
+        }
+    }
+    return result;
+}
+
+QGeoPositionInfo benchPosition(int sample)
+{
+    const QGeoCoordinate coordinate(59.9343 + sample * 1e-6, 30.3351, 12.5);
+    QGeoPositionInfo info(coordinate, QDateTime::currentDateTimeUtc());
+    info.setAttribute(QGeoPositionInfo::GroundSpeed, 1.5);
+    return info;
+}
+
+struct Report
+{
+    QList<QGeoSatelliteInfo> inView;
+    QList<QGeoSatelliteInfo> inUse;
+};
+
+// Built before a measurement starts: making the data is the source's work.
+Report makeReport(int count, int sample)
+{
+    Report report;
+    report.inView = benchSatellitesInView(count, sample);
+    report.inUse = benchSatellitesInUse(report.inView);
+    return report;
+}
+
+// Gives QML what a report gives it: an in-view and an in-use report, and the
+// deletions they leave behind, as the event loop would run them next.
+void sendReport(const Report &report)
+{
+    ScriptedPositioning &positioning = ScriptedPositioning::instance();
+    positioning.emitInView(report.inView);
+    positioning.emitInUse(report.inUse);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class Bench
+{
+public:
+    explicit Bench(const Options &options)
+        : m_options(options)
+    {
+    }
+
+    // Everything up to the loaded window; false when it could not be built.
+    bool start(int &argc, char **argv)
+    {
+        m_mainNs = FrameProbe::monotonicNs();
+        QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+        if (m_options.app) {
+            // The start-up of kiv-gps, in its order.
+            auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
+            kivInit("2.0.4", "GPS");
+            if (app->isRunning()) {
+                fprintf(stderr, "kiv-bench: another instance is running\n");
+                return false;
+            }
+            QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
+            registerSatelliteTypes();
+            m_engine = std::make_unique<QQmlApplicationEngine>();
+            m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
+            m_app = std::move(app);
+            m_engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
+        } else {
+            m_app = std::make_unique<QApplication>(argc, argv);
+            m_engine = std::make_unique<QQmlApplicationEngine>();
+            m_engine->rootContext()->setContextProperty(QStringLiteral("benchWidth"),
+                                                        m_options.width);
+            m_engine->rootContext()->setContextProperty(QStringLiteral("benchHeight"),
+                                                        m_options.height);
+            m_engine->load(QUrl(QStringLiteral("qrc:///bench/Baseline.qml")));
+        }
+        if (m_engine->rootObjects().isEmpty()) {
+            fprintf(stderr, "kiv-bench: the window did not load\n");
+            return false;
+        }
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+        if (!m_window) {
+            fprintf(stderr, "kiv-bench: the root object is not a window\n");
+            return false;
+        }
+        m_probe = std::make_unique<FrameProbe>(m_window);
+        if (m_options.app) {
+            m_window->setProperty("visibility", QStringLiteral("Windowed"));
+            // The real pages create the model; placeholders may not.
+            SatelliteModel::instance();
+            if (!ScriptedPositioning::instance().satelliteSource) {
+                fprintf(stderr, "kiv-bench: the scripted satellite source is not in use\n");
+                return false;
+            }
+            sendReport(makeReport(StartupSatellites, 0));
+            ScriptedPositioning::instance().emitPosition(benchPosition(0));
+        }
+        m_loadedNs = FrameProbe::monotonicNs();
+        return true;
+    }
+
+    int exec()
+    {
+        QTimer::singleShot(0, m_app.get(), [this] { QCoreApplication::exit(run()); });
+        return QCoreApplication::exec();
+    }
+
+    void shutdown()
+    {
+        m_probe.reset();
+        m_engine.reset();
+        m_app.reset();
+    }
+
+private:
+    int run()
+    {
+        if (!m_probe->waitForFrame(0, FrameTimeoutMs)) {
+            fprintf(stderr, "kiv-bench: no frame was shown\n");
+            return 2;
+        }
+        if (m_options.run == QLatin1String("startup"))
+            return startup();
+        m_probe->waitForQuiet(200, 5000);
+        if (m_options.run == QLatin1String("report"))
+            return reports();
+        if (m_options.run == QLatin1String("idle"))
+            return idle();
+        return memory();
+    }
+
+    int startup()
+    {
+        const FrameProbe::Frame first = m_probe->lastFrame();
+        print({ { QStringLiteral("kind"), QStringLiteral("startup") },
+                { QStringLiteral("mainNs"), double(m_mainNs) },
+                { QStringLiteral("loadedNs"), double(m_loadedNs) },
+                { QStringLiteral("frameNs"), double(first.monotonicNs) },
+                { QStringLiteral("mainCpuNs"), double(first.mainCpuNs) },
+                { QStringLiteral("width"), m_window->width() },
+                { QStringLiteral("height"), m_window->height() },
+                { QStringLiteral("threaded"), m_probe->threadedRenderLoop() } },
+              m_options);
+        return 0;
+    }
+
+    int reports()
+    {
+        QList<int> pages;
+        if (m_options.app) {
+            PageStrip strip(m_window);
+            if (!strip.isValid())
+                fprintf(
+                    stderr,
+                    "kiv-bench: no page strip (chartList) found; measuring the window as it is\n");
+            for (int page = 0; page < 3; ++page) {
+                if (strip.isValid() && page >= strip.count())
+                    fprintf(stderr, "kiv-bench: the page strip has no page %d; skipped\n", page);
+                else if (strip.isValid())
+                    pages.append(page);
+            }
+            if (!strip.isValid())
+                pages.append(-1);
+            for (int page : qAsConst(pages)) {
+                if (page >= 0 && !strip.show(page, 10000)) {
+                    fprintf(stderr, "kiv-bench: page %d did not come to rest\n", page);
+                    return 3;
+                }
+                if (!measurePage(page >= 0 ? PageStrip::pageName(page) : QStringLiteral("window")))
+                    return 4;
+            }
+            return 0;
+        }
+        return measurePage(QStringLiteral("bare")) ? 0 : 4;
+    }
+
+    bool measurePage(const QString &page)
+    {
+        const bool callgrind = RUNNING_ON_VALGRIND;
+        // Run with --instr-atstart=no: start-up runs at full speed.
+        if (callgrind && !m_instrumented) {
+            CALLGRIND_START_INSTRUMENTATION;
+            m_instrumented = true;
+        }
+        for (int count : qAsConst(m_options.counts)) {
+            QJsonArray cpu;
+            QJsonArray wall;
+            for (int i = 0; i < m_options.warmup + m_options.samples; ++i) {
+                const bool measured = i >= m_options.warmup;
+                const Report report = makeReport(count, ++m_sample);
+                m_probe->waitForQuiet(100, 2000);
+                const int frames = m_probe->frames();
+                if (measured && callgrind)
+                    CALLGRIND_TOGGLE_COLLECT;
+                const qint64 wall0 = FrameProbe::monotonicNs();
+                const qint64 cpu0 = m_probe->mainThreadCpuNs();
+                sendReport(report);
+                // A frame follows even a report that changes nothing visible.
+                m_window->update();
+                const bool swapped = m_probe->waitForFrame(frames, FrameTimeoutMs);
+                if (measured && callgrind) {
+                    CALLGRIND_TOGGLE_COLLECT;
+                    const QByteArray label = QStringLiteral("report page=%1 n=%2 sample=%3")
+                                                 .arg(page)
+                                                 .arg(count)
+                                                 .arg(i - m_options.warmup)
+                                                 .toLatin1();
+                    CALLGRIND_DUMP_STATS_AT(label.constData());
+                }
+                if (!swapped) {
+                    fprintf(stderr, "kiv-bench: no frame after a report\n");
+                    return false;
+                }
+                if (!measured)
+                    continue;
+                const FrameProbe::Frame frame = m_probe->lastFrame();
+                cpu.append(double(frame.mainCpuNs - cpu0));
+                wall.append(double(frame.monotonicNs - wall0));
+            }
+            print({ { QStringLiteral("kind"), QStringLiteral("report") },
+                    { QStringLiteral("page"), page },
+                    { QStringLiteral("n"), count },
+                    { QStringLiteral("cpuNs"), cpu },
+                    { QStringLiteral("wallNs"), wall },
+                    { QStringLiteral("threaded"), m_probe->threadedRenderLoop() } },
+                  m_options);
+        }
+        return true;
+    }
+
+    // One report every 2 s and a position every 3 s, as the sources send them.
+    int idle()
+    {
+        int sample = 0;
+        QTimer satellites;
+        QObject::connect(&satellites, &QTimer::timeout,
+                         [&] { sendReport(makeReport(StartupSatellites, ++sample)); });
+        satellites.start(2000);
+        QTimer position;
+        QObject::connect(&position, &QTimer::timeout, [&] {
+            ScriptedPositioning::instance().emitPosition(benchPosition(++sample));
+        });
+        position.start(3000);
+
+        const qint64 windowNs = qint64(m_options.seconds) * 1000000000 / m_options.windows;
+        QJsonArray shares;
+        const qint64 start = FrameProbe::monotonicNs();
+        const qint64 startCpu = processCpuNs();
+        qint64 windowStart = start;
+        qint64 windowCpu = startCpu;
+        for (int w = 0; w < m_options.windows; ++w) {
+            QEventLoop loop;
+            QTimer::singleShot(int((windowStart + windowNs - FrameProbe::monotonicNs()) / 1000000),
+                               &loop, &QEventLoop::quit);
+            loop.exec();
+            const qint64 now = FrameProbe::monotonicNs();
+            const qint64 cpu = processCpuNs();
+            shares.append(double(cpu - windowCpu) / double(now - windowStart));
+            windowStart = now;
+            windowCpu = cpu;
+        }
+        print({ { QStringLiteral("kind"), QStringLiteral("idle") },
+                { QStringLiteral("cpuShare"),
+                  double(windowCpu - startCpu) / double(windowStart - start) },
+                { QStringLiteral("windows"), shares },
+                { QStringLiteral("frames"), m_probe->frames() } },
+              m_options);
+        return 0;
+    }
+
+    // Reports as fast as they are taken in, with a frame now and then, and
+    // the resident memory at each checkpoint.
+    int memory()
+    {
+        QJsonArray checkpoints;
+        int sent = 0;
+        for (int checkpoint : qAsConst(m_options.reports)) {
+            while (sent < checkpoint) {
+                ++sent;
+                sendReport(makeReport(4 + (sent * 5) % 7, sent));
+                if (sent % 3 == 0)
+                    ScriptedPositioning::instance().emitPosition(benchPosition(sent));
+                QCoreApplication::processEvents();
+                if (sent % 50 == 0) {
+                    const int frames = m_probe->frames();
+                    m_window->update();
+                    m_probe->waitForFrame(frames, FrameTimeoutMs);
+                }
+            }
+            m_probe->waitForQuiet(100, 2000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QJsonObject status = memoryStatus();
+            status.insert(QStringLiteral("reports"), sent);
+            checkpoints.append(status);
+        }
+        print({ { QStringLiteral("kind"), QStringLiteral("memory") },
+                { QStringLiteral("checkpoints"), checkpoints } },
+              m_options);
+        return 0;
+    }
+
+    Options m_options;
+    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    std::unique_ptr<FrameProbe> m_probe;
+    qint64 m_mainNs = 0;
+    qint64 m_loadedNs = 0;
+    int m_sample = 0;
+    bool m_instrumented = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        fprintf(stderr, "usage: kiv-bench app|bare startup|report|idle|memory [options]\n");
+        return 1;
+    }
+    Bench bench(options);
+    int result = 1;
+    if (bench.start(argc, argv))
+        result = bench.exec();
+    bench.shutdown();
+    return result;
+}

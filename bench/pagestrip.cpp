@@ -1,0 +1,90 @@
+#include "pagestrip.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QThread>
+
+namespace {
+
+bool hasName(QObject *object, const QString &name)
+{
+    if (object->objectName() == name)
+        return true;
+    QQmlContext *context = qmlContext(object);
+    return context && context->nameForObject(object) == name;
+}
+
+QObject *search(QObject *object, const QString &name, QSet<QObject *> &seen)
+{
+    if (!object || seen.contains(object))
+        return nullptr;
+    seen.insert(object);
+    if (hasName(object, name))
+        return object;
+    const QObjectList children = object->children();
+    for (QObject *child : children) {
+        if (QObject *found = search(child, name, seen))
+            return found;
+    }
+    // Delegates and pages are often visual children only.
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        const QList<QQuickItem *> items = item->childItems();
+        for (QQuickItem *child : items) {
+            if (QObject *found = search(child, name, seen))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QObject *findByNameOrId(QQuickItem *root, const QString &name)
+{
+    QSet<QObject *> seen;
+    return search(root, name, seen);
+}
+
+PageStrip::PageStrip(QQuickWindow *window)
+    : m_strip(findByNameOrId(window->contentItem(), QStringLiteral("chartList")))
+{
+}
+
+int PageStrip::count() const
+{
+    return m_strip ? m_strip->property("count").toInt() : 0;
+}
+
+bool PageStrip::show(int index, int timeoutMs)
+{
+    if (!m_strip || index >= count())
+        return false;
+    m_strip->setProperty("currentIndex", index);
+    // The strip scrolls for highlightMoveDuration; wait until it rests on
+    // the page.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const bool moving
+            = m_strip->property("moving").toBool() || m_strip->property("flicking").toBool();
+        auto *current = qvariant_cast<QQuickItem *>(m_strip->property("currentItem"));
+        const double contentX = m_strip->property("contentX").toDouble();
+        if (!moving && current && qAbs(current->x() - contentX) < 0.5
+            && m_strip->property("currentIndex").toInt() == index)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+QString PageStrip::pageName(int index)
+{
+    static const char *const names[] = { "radar", "chart", "total" };
+    return index >= 0 && index < 3 ? QString::fromLatin1(names[index])
+                                   : QStringLiteral("page%1").arg(index);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+// The main page's page strip (`chartList`), found by object name or by QML id,
+// so the benchmark can make each page current the way a title click does.
+class PageStrip
+{
+public:
+    explicit PageStrip(QQuickWindow *window);
+
+    bool isValid() const { return m_strip != nullptr; }
+    int count() const;
+    // Makes page `index` current and waits until the strip stands still.
+    bool show(int index, int timeoutMs);
+    static QString pageName(int index);
+
+private:
+    QObject *m_strip = nullptr;
+};
+
+// The first object under `root` (QObject children and visual children) whose
+// objectName or QML id is `name`.
+QObject *findByNameOrId(QQuickItem *root, const QString &name);
