@@ -27,21 +27,7 @@ PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev li
 # KIdleTime's X11 idle detection (XSync / XScreenSaver plug-ins)
 PACKAGES+=(libkf5idletime5)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    if [[ $(id -u) -eq 0 ]]; then
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get update -q
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
-    else
-        echo "Missing packages. Install them with:" >&2
-        echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-fi
+scripts/apt-install.sh "${PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 cmake --build build -j"$(nproc)"
