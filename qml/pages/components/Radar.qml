@@ -142,9 +142,11 @@ Item {
             anchors.centerIn: parent
             width: smallerSide * 0.9
             height: width
-            sourceSize.width: smallerSide
-            sourceSize.height: smallerSide
-            source: "qrc:/qml/images/radar.svg"
+            // Each change of the size rasterises the drawing again: set it as a whole, never
+            // empty (that means the drawing's own, large size), and load nothing before the
+            // page has a size.
+            sourceSize: Qt.size(Math.max(1, smallerSide), Math.max(1, smallerSide))
+            source: smallerSide > 0 ? "qrc:/qml/images/radar.svg" : ""
 
             Image {
                 id: positionImage
