@@ -88,5 +88,13 @@ int main(int argc, char *argv[])
     strip->setProperty("currentIndex", 2);
     QTest::qWait(700);
     save(window, out + QStringLiteral("/total.png"));
+    // The satellite rows at the bottom of the totals page.
+    if (QQuickItem *scroller = fixture.item(QStringLiteral("scroller"))) {
+        QObject *flickable = scroller->property("contentItem").value<QObject *>();
+        if (flickable)
+            flickable->setProperty(
+                "contentY", flickable->property("contentHeight").toReal() - scroller->height());
+    }
+    save(window, out + QStringLiteral("/list.png"));
     return 0;
 }

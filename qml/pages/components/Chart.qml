@@ -142,6 +142,23 @@ Column {
             }
         }
 
+        // Set the fonts and colours of the bars' texts, as Labels there would have them;
+        // Texts are much cheaper to create than Labels.
+        Label {
+            id: strengthLabelStyle
+
+            visible: false
+            font.pixelSize: 10 * dpiRatio
+            enabled: false
+        }
+
+        Label {
+            id: satIdLabelStyle
+
+            visible: false
+            font.pixelSize: 20 * dpiRatio
+        }
+
         ListView {
             anchors.left: yRect.right
             anchors.right: parent.right
@@ -167,22 +184,23 @@ Column {
                     color: inUse ? "#5682a3" : "#cddae5"
                 }
 
-                Label {
+                Text {
                     anchors.horizontalCenter: satRect.horizontalCenter
                     y: Math.max(0, satRect.y - height)
-                    font.pixelSize: 10 * dpiRatio
-                    enabled: false
+                    color: strengthLabelStyle.color
+                    font: strengthLabelStyle.font
                     text: strength
                 }
 
-                Label {
+                Text {
                     id: satIdLabel
 
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: xRect.anchors.bottomMargin + xRect.height
                     verticalAlignment: Text.AlignBottom
-                    font.pixelSize: 20 * dpiRatio
+                    color: satIdLabelStyle.color
+                    font: satIdLabelStyle.font
                     text: satelliteId
                 }
             }

@@ -8,6 +8,18 @@ Item {
     id: root
 
     readonly property bool landscapeMode: width > height
+    // ColorOverlay's fragment shader, for the satellites' tints.
+    readonly property string tintShader: "
+        varying mediump vec2 qt_TexCoord0;
+        uniform highp float qt_Opacity;
+        uniform lowp sampler2D source;
+        uniform highp vec4 color;
+        void main() {
+            highp vec4 pixelColor = texture2D(source, qt_TexCoord0);
+            gl_FragColor = vec4(mix(pixelColor.rgb / max(pixelColor.a, 0.00390625),
+                                    color.rgb / max(color.a, 0.00390625), color.a)
+                                * pixelColor.a, pixelColor.a) * qt_Opacity;
+        }"
 
     // Shows one notice over the radar; a newer one replaces it.
     function showMessagePage(msg) {
@@ -130,9 +142,11 @@ Item {
             anchors.centerIn: parent
             width: smallerSide * 0.9
             height: width
-            sourceSize.width: smallerSide
-            sourceSize.height: smallerSide
-            source: "qrc:/qml/images/radar.svg"
+            // Each change of the size rasterises the drawing again: set it as a whole, never
+            // empty (that means the drawing's own, large size), and load nothing before the
+            // page has a size.
+            sourceSize: Qt.size(Math.max(1, smallerSide), Math.max(1, smallerSide))
+            source: smallerSide > 0 ? "qrc:/qml/images/radar.svg" : ""
 
             Image {
                 id: positionImage
@@ -142,6 +156,14 @@ Item {
                 width: 25 * dpiRatio
                 height: width
                 source: "qrc:/qml/images/gps-location.png"
+            }
+
+            // Sets the font and colour of the satellites' texts, as a Label here would have them.
+            Label {
+                id: satelliteLabelStyle
+
+                visible: false
+                font.pixelSize: 30 * dpiRatio / 2
             }
 
             Repeater {
@@ -164,18 +186,23 @@ Item {
                         source: "qrc:/qml/images/gps-satellite.png"
                     }
 
-                    ColorOverlay {
+                    // ColorOverlay's own shader, without the three items it wraps it in.
+                    ShaderEffect {
+                        property variant source: satelliteImage
+                        property color color: PositioningSystemModel.getSystemColor(typeId)
+
                         anchors.fill: satelliteImage
-                        source: satelliteImage
-                        color: PositioningSystemModel.getSystemColor(typeId)
+                        fragmentShader: root.tintShader
                     }
 
-                    Label {
+                    // A Text in the looks of satelliteLabelStyle: cheaper to create than a Label.
+                    Text {
                         anchors.top: parent.bottom
                         x: 0
                         width: satelliteImage.width
                         height: satelliteImage.height / 2
-                        font.pixelSize: height
+                        color: satelliteLabelStyle.color
+                        font: satelliteLabelStyle.font
                         horizontalAlignment: Text.AlignHCenter
                         text: inUse ? "[" + satelliteId + "]" : satelliteId
                     }

@@ -6,12 +6,37 @@ ListView {
     id: satelliteList
 
     readonly property real itemHeight: 150 * dpiRatio
+    // Translated once, not once a row and report.
+    readonly property string satelliteText: qsTr("Satellite") + " "
+    readonly property string strengthText: qsTr("Strength:") + " "
+    readonly property string inUseText: qsTr("In use:") + " "
+    readonly property string yesText: qsTr("yes")
+    readonly property string noText: qsTr("no")
+    readonly property string typeText: qsTr("Type:") + " "
+    readonly property string elevationText: qsTr("Elevation:") + " "
+    readonly property string azimuthText: qsTr("Azimuth:") + " "
 
     implicitWidth: 800
     // As tall as all rows: the page's scroll view does the scrolling.
     implicitHeight: itemHeight * count
     interactive: false
     model: SatelliteModel
+
+    // Set the fonts and colours of the rows' texts, as Labels there would have them;
+    // Texts are much cheaper to create than Labels.
+    Label {
+        id: nameLabelStyle
+
+        visible: false
+        font.pixelSize: 18 * dpiRatio
+    }
+
+    Label {
+        id: descriptionLabelStyle
+
+        visible: false
+        font.pixelSize: 15 * dpiRatio
+    }
 
     delegate: Rectangle {
         width: satelliteList.width
@@ -23,19 +48,20 @@ ListView {
 
             anchors.fill: parent
 
-            Label {
+            Text {
                 id: name
 
                 x: 10 * dpiRatio
                 width: parent.width - x - 10 * dpiRatio
-                font.pixelSize: 18 * dpiRatio
+                color: nameLabelStyle.color
+                font: nameLabelStyle.font
                 fontSizeMode: Text.FixedSize
                 verticalAlignment: Text.AlignBottom
                 elide: Text.ElideRight
-                text: qsTr("Satellite") + " " + satelliteId
+                text: satelliteList.satelliteText + satelliteId
             }
 
-            Label {
+            Text {
                 id: description
 
                 anchors.left: parent.left
@@ -44,12 +70,13 @@ ListView {
                 anchors.rightMargin: 10 * dpiRatio
                 y: name.height + 3 * dpiRatio
                 color: "#666"
-                font.pixelSize: 15 * dpiRatio
-                text: qsTr("Strength:") + " " + strength + "\n"
-                      + qsTr("In use:") + " " + (inUse ? qsTr("yes") : qsTr("no")) + "\n"
-                      + qsTr("Type:") + " " + type + "\n"
-                      + qsTr("Elevation:") + " " + elevation + "\n"
-                      + qsTr("Azimuth:") + " " + azimuth + "\n"
+                font: descriptionLabelStyle.font
+                text: satelliteList.strengthText + strength + "\n"
+                      + satelliteList.inUseText
+                      + (inUse ? satelliteList.yesText : satelliteList.noText) + "\n"
+                      + satelliteList.typeText + type + "\n"
+                      + satelliteList.elevationText + elevation + "\n"
+                      + satelliteList.azimuthText + azimuth + "\n"
             }
         }
 
