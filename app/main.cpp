@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
     parser->process(*app);
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    // The engine's default file selector looks up "+selector" variants of every URL,
+    // image sources included; the bundle has none.
+    engine->setUrlInterceptor(nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
     engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
     if (engine->rootObjects().isEmpty()) {

@@ -204,6 +204,7 @@ public:
             QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
             registerSatelliteTypes();
             m_engine = std::make_unique<QQmlApplicationEngine>();
+            m_engine->setUrlInterceptor(nullptr);
             m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
             m_app = std::move(app);
             m_engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
