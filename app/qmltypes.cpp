@@ -3,6 +3,7 @@
 #include "positioningsystemmodel.h"
 #include "satellitemodel.h"
 #include "satelliteproxymodel.h"
+#include "stablerowsmodel.h"
 
 #include <QtQml>
 
@@ -33,4 +34,6 @@ void registerSatelliteTypes()
                                                   satelliteProxyModelProvider);
     qmlRegisterSingletonType<PositioningSystemModel>("Satellite", 1, 0, "PositioningSystemModel",
                                                      positioningSystemModelProvider);
+    // Lets the per-satellite views keep their delegates across reports.
+    qmlRegisterType<StableRowsModel>("Satellite", 1, 0, "StableRowsModel");
 }

@@ -27,6 +27,8 @@ private slots:
     void barColourFollowsUse();
     void flickableOnlyWhenOverflowing_data();
     void flickableOnlyWhenOverflowing();
+    void scrollAcrossReports_data();
+    void scrollAcrossReports();
 
 private:
     void resizePage(int width, int height);
@@ -321,6 +323,58 @@ void TestChartPage::flickableOnlyWhenOverflowing()
     QCOMPARE(barList->property("count").toInt(), count);
     QCOMPARE(barList->property("interactive").toBool(), interactive);
     QVERIFY(barList->clip());
+}
+
+void TestChartPage::scrollAcrossReports_data()
+{
+    QTest::addColumn<int>("nextCount");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("same satellites") << 40 << true;
+    QTest::newRow("fewer, still overflowing") << 20 << false;
+    QTest::newRow("all fit") << 3 << false;
+}
+
+// A report keeps the bars where the user scrolled them, as far as they still reach.
+void TestChartPage::scrollAcrossReports()
+{
+    QFETCH(int, nextCount);
+    QFETCH(bool, kept);
+    const auto report = [](int count, int shift) {
+        QList<QGeoSatelliteInfo> infos;
+        for (int i = 1; i <= count; ++i)
+            infos << scriptedSatellite(i, (i * 7 + shift) % 90);
+        return infos;
+    };
+    showSatellites(report(40, 0));
+    const auto start = [this] {
+        return barList->property("originX").toReal() - barList->property("leftMargin").toReal();
+    };
+    const auto end = [&] {
+        return qMax(start(),
+                    barList->property("originX").toReal()
+                        + barList->property("contentWidth").toReal() - barList->width());
+    };
+    const qreal scrolled = start() + 600;
+    QVERIFY(scrolled < end());
+    barList->setProperty("contentX", scrolled);
+
+    showSatellites(report(nextCount, 5));
+    QTRY_VERIFY(!barList->property("moving").toBool());
+    const qreal contentX = barList->property("contentX").toReal();
+    if (kept)
+        QCOMPARE(contentX, scrolled);
+    QVERIFY2(contentX >= start() - 0.5 && contentX <= end() + 0.5,
+             qPrintable(QStringLiteral("%1 not in %2..%3").arg(contentX).arg(start()).arg(end())));
+    // The bars on screen are the ones of the new report, in strength order.
+    const QList<QQuickItem *> delegates = bars();
+    QCOMPARE(delegates.size(), nextCount);
+    const QRectF listRect = sceneRect(barList);
+    for (int i = 0; i < delegates.size(); ++i) {
+        if (!delegates.at(i) || !sceneRect(delegates.at(i)).intersects(listRect))
+            continue;
+        QCOMPARE(itemById(delegates.at(i), QStringLiteral("satIdLabel"))->property("text"),
+                 SatelliteProxyModel::instance()->index(i, 0).data(Qt::UserRole + 1).toString());
+    }
 }
 
 QTEST_MAIN(TestChartPage)

@@ -31,6 +31,8 @@ private slots:
     void listHeightFollowsCount();
     void listRowTexts();
     void scrollsVerticallyOnly();
+    void rowsOnScreenFollowReports_data();
+    void rowsOnScreenFollowReports();
 
 private:
     void showSatellites(int count);
@@ -39,6 +41,7 @@ private:
     QQuickItem *element(const QString &name, int occurrence = 0);
     QString valueText(QQuickItem *element);
     QList<QQuickItem *> listRows();
+    void scrollTo(qreal contentY);
 
     QQmlApplicationEngine *engine = nullptr;
     QQuickWindow *window = nullptr;
@@ -108,9 +111,11 @@ void TestTotalPage::showSatellites(int count)
     settle();
 }
 
-// Layouts place their rows at the next polish, the list its rows at layout.
+// The list takes in added and removed rows at its layout, layouts place their
+// rows at the next polish.
 void TestTotalPage::settle()
 {
+    QMetaObject::invokeMethod(list, "forceLayout");
     QVERIFY(QTest::qWaitFor([this] {
         return list->height() == list->implicitHeight()
             && layout->height() == layout->implicitHeight();
@@ -154,6 +159,14 @@ QList<QQuickItem *> TestTotalPage::listRows()
         delegates << delegate;
     }
     return delegates;
+}
+
+void TestTotalPage::scrollTo(qreal contentY)
+{
+    QQuickItem *scroller = itemById(page, QStringLiteral("scroller"));
+    auto *flickable = scroller->property("contentItem").value<QQuickItem *>();
+    QVERIFY(flickable);
+    flickable->setProperty("contentY", contentY);
 }
 
 void TestTotalPage::rowsInOrder()
@@ -305,6 +318,7 @@ void TestTotalPage::listRowTexts()
     settle();
     QCOMPARE(valueText(element(QStringLiteral("In use"))), QStringLiteral("1"));
 
+    scrollTo(list->y());
     // The model's own order, by identifier, not the strength order.
     const QList<QQuickItem *> delegates = listRows();
     QCOMPARE(delegates.size(), 2);
@@ -363,4 +377,50 @@ void TestTotalPage::scrollsVerticallyOnly()
 }
 
 QTEST_MAIN(TestTotalPage)
+void TestTotalPage::rowsOnScreenFollowReports_data()
+{
+    QTest::addColumn<int>("firstRow");
+    QTest::newRow("list top") << 0;
+    QTest::newRow("middle") << 20;
+    QTest::newRow("page end") << -1;
+}
+
+// Wherever the page is scrolled to, the rows on screen show their satellites,
+// also after later reports change them.
+void TestTotalPage::rowsOnScreenFollowReports()
+{
+    QFETCH(int, firstRow);
+    showSatellites(40);
+    QQuickItem *scroller = itemById(page, QStringLiteral("scroller"));
+    const qreal end = layout->height() - scroller->height();
+    scrollTo(firstRow < 0 ? end : list->y() + firstRow * 150.0);
+    for (int report = 0; report < 2; ++report) {
+        QList<QGeoSatelliteInfo> infos;
+        for (int i = 1; i <= 40; ++i)
+            infos << scriptedSatellite(i, 20 + i + report * 7);
+        ScriptedPositioning::instance().emitInView(infos);
+        settle();
+        const QRectF screen
+            = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+        int onScreen = 0;
+        const QList<QQuickItem *> delegates = listRows();
+        for (int i = 0; i < delegates.size(); ++i) {
+            if (!delegates.at(i)
+                     ->mapRectToScene(delegates.at(i)->boundingRect())
+                     .intersects(screen))
+                continue;
+            ++onScreen;
+            QCOMPARE(itemById(delegates.at(i), QStringLiteral("name"))->property("text"),
+                     QVariant(QStringLiteral("Satellite %1").arg(i + 1)));
+            const QString description = itemById(delegates.at(i), QStringLiteral("description"))
+                                            ->property("text")
+                                            .toString();
+            QVERIFY2(description.startsWith(
+                         QStringLiteral("Strength: %1\n").arg(20 + i + 1 + report * 7)),
+                     qPrintable(description));
+        }
+        QVERIFY(onScreen >= 3);
+    }
+}
+
 #include "tst_totalpage.moc"

@@ -169,7 +169,11 @@ Column {
             leftMargin: spacing
             clip: true
             interactive: contentWidth > width
-            model: SatelliteProxyModel
+            // The proxy's rows, with bars kept across resets and re-sorts.
+            model: StableRowsModel {
+                sourceModel: SatelliteProxyModel
+                roles: ["satelliteId", "inUse", "strength"]
+            }
 
             delegate: Item {
                 width: 20

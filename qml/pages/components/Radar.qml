@@ -167,7 +167,11 @@ Item {
             }
 
             Repeater {
-                model: SatelliteModel
+                // The satellite model's rows, with delegates kept across its resets.
+                model: StableRowsModel {
+                    sourceModel: SatelliteModel
+                    roles: ["satelliteId", "inUse", "strength", "azimuth", "typeId"]
+                }
 
                 Item {
                     readonly property real radius: radar.width / 2

@@ -15,12 +15,23 @@ ListView {
     readonly property string typeText: qsTr("Type:") + " "
     readonly property string elevationText: qsTr("Elevation:") + " "
     readonly property string azimuthText: qsTr("Azimuth:") + " "
+    // The part of the list on screen, in the list's own coordinates. Rows outside
+    // it leave their texts empty: laying out every row's text on every report is
+    // most of a report's cost, and only a few rows are ever on screen.
+    property real shownTop: 0
+    property real shownHeight: implicitHeight
+    readonly property int firstShownRow: Math.floor(shownTop / itemHeight)
+    readonly property int lastShownRow: Math.floor((shownTop + shownHeight) / itemHeight)
 
     implicitWidth: 800
     // As tall as all rows: the page's scroll view does the scrolling.
     implicitHeight: itemHeight * count
     interactive: false
-    model: SatelliteModel
+    // The satellite model's rows, with rows kept across its resets.
+    model: StableRowsModel {
+        sourceModel: SatelliteModel
+        roles: ["satelliteId", "strength", "inUse", "type", "elevation", "azimuth"]
+    }
 
     // Set the fonts and colours of the rows' texts, as Labels there would have them;
     // Texts are much cheaper to create than Labels.
@@ -39,6 +50,9 @@ ListView {
     }
 
     delegate: Rectangle {
+        readonly property bool shown: index >= satelliteList.firstShownRow
+                                      && index <= satelliteList.lastShownRow
+
         width: satelliteList.width
         height: satelliteList.itemHeight
         clip: true
@@ -58,7 +72,7 @@ ListView {
                 fontSizeMode: Text.FixedSize
                 verticalAlignment: Text.AlignBottom
                 elide: Text.ElideRight
-                text: satelliteList.satelliteText + satelliteId
+                text: shown ? satelliteList.satelliteText + satelliteId : ""
             }
 
             Text {
@@ -71,12 +85,13 @@ ListView {
                 y: name.height + 3 * dpiRatio
                 color: "#666"
                 font: descriptionLabelStyle.font
-                text: satelliteList.strengthText + strength + "\n"
-                      + satelliteList.inUseText
-                      + (inUse ? satelliteList.yesText : satelliteList.noText) + "\n"
-                      + satelliteList.typeText + type + "\n"
-                      + satelliteList.elevationText + elevation + "\n"
-                      + satelliteList.azimuthText + azimuth + "\n"
+                text: !shown ? ""
+                             : satelliteList.strengthText + strength + "\n"
+                               + satelliteList.inUseText
+                               + (inUse ? satelliteList.yesText : satelliteList.noText) + "\n"
+                               + satelliteList.typeText + type + "\n"
+                               + satelliteList.elevationText + elevation + "\n"
+                               + satelliteList.azimuthText + azimuth + "\n"
             }
         }
 

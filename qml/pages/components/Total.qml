@@ -116,6 +116,8 @@ Item {
 
             Components.SatelliteList {
                 Layout.fillWidth: true
+                shownTop: scroller.contentItem.contentY - y
+                shownHeight: scroller.height
             }
         }
     }
