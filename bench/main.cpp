@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -312,9 +313,40 @@ private:
                 if (!measurePage(page >= 0 ? PageStrip::pageName(page) : QStringLiteral("window")))
                     return 4;
             }
+            // The totals page opens on its fix; scrolled down, the satellite rows are on screen.
+            if (pages.contains(2) && scrollToSatelliteList()
+                && !measurePage(QStringLiteral("total-scrolled")))
+                return 4;
             return 0;
         }
         return measurePage(QStringLiteral("bare")) ? 0 : 4;
+    }
+
+    bool scrollToSatelliteList()
+    {
+        QObject *scroller = findByNameOrId(m_window->contentItem(), QStringLiteral("scroller"));
+        auto *flickable
+            = scroller ? scroller->property("contentItem").value<QQuickItem *>() : nullptr;
+        // Known by its type: a component's root id is not visible from outside.
+        QQuickItem *list = nullptr;
+        QList<QQuickItem *> items
+            = flickable ? QList<QQuickItem *> { flickable } : QList<QQuickItem *>();
+        while (!items.isEmpty() && !list) {
+            QQuickItem *item = items.takeFirst();
+            if (QLatin1String(item->metaObject()->className())
+                    .startsWith(QLatin1String("SatelliteList")))
+                list = item;
+            items.append(item->childItems());
+        }
+        if (!flickable || !list) {
+            fprintf(stderr, "kiv-bench: no satellite list on the totals page; not scrolled\n");
+            return false;
+        }
+        flickable->setProperty(
+            "contentY",
+            list->mapToItem(flickable->property("contentItem").value<QQuickItem *>(), QPointF())
+                .y());
+        return true;
     }
 
     bool measurePage(const QString &page)
