@@ -62,6 +62,21 @@ void StableRowsModel::setRoles(const QStringList &roles)
     emit rolesChanged();
 }
 
+bool StableRowsModel::isActive() const
+{
+    return m_active;
+}
+
+void StableRowsModel::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (active && m_stale)
+        sync();
+    emit activeChanged();
+}
+
 int StableRowsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows.size();
@@ -97,6 +112,7 @@ void StableRowsModel::rebuild()
     if (m_deferred)
         return;
     beginResetModel();
+    m_stale = false;
     m_roleIds.clear();
     m_roleNames.clear();
     m_rows.clear();
@@ -122,6 +138,11 @@ void StableRowsModel::sync()
 {
     if (m_deferred)
         return;
+    if (!m_active) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     const int count = m_source ? m_source->rowCount() : 0;
     if (count < m_rows.size()) {
         beginRemoveRows(QModelIndex(), count, m_rows.size() - 1);
@@ -143,6 +164,10 @@ void StableRowsModel::syncRows(int first, int last, const QVector<int> &roles)
 {
     if (m_deferred)
         return;
+    if (!m_active) {
+        m_stale = true;
+        return;
+    }
     first = qMax(first, 0);
     last = qMin(last, m_rows.size() - 1);
     for (int row = first; row <= last; ++row) {

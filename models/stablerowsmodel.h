@@ -21,6 +21,9 @@ class StableRowsModel : public QAbstractListModel, public QQmlParserStatus
     // Names of the source roles carried; empty for all of them. Roles the view
     // never reads are left out, so they are neither read nor compared.
     Q_PROPERTY(QStringList roles READ roles WRITE setRoles NOTIFY rolesChanged)
+    // While false the rows stay as they are; set true again, they catch up at once.
+    // For views out of sight, whose every change would otherwise be work for nothing.
+    Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
 
 public:
     explicit StableRowsModel(QObject *parent = nullptr);
@@ -32,6 +35,9 @@ public:
     QStringList roles() const;
     void setRoles(const QStringList &roles);
 
+    bool isActive() const;
+    void setActive(bool active);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -42,6 +48,7 @@ public:
 signals:
     void sourceModelChanged();
     void rolesChanged();
+    void activeChanged();
 
 private:
     using Row = QVector<QVariant>;
@@ -60,4 +67,7 @@ private:
     QVector<Row> m_rows;
     // Set while QML assigns the properties: rows are read once, when all are set.
     bool m_deferred = false;
+    bool m_active = true;
+    // The source changed while inactive.
+    bool m_stale = false;
 };

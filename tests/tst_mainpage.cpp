@@ -24,6 +24,7 @@ private slots:
     void exitQuitsInFullScreen();
     void titleWidths_data();
     void titleWidths();
+    void hiddenPagesCatchUp();
 
 private:
     QList<QQuickItem *> titles() const;
@@ -193,6 +194,8 @@ void TestMainPage::titleClickSelectsPage()
         const int pageIndex = qRound(page->x() / chartList->width());
         QCOMPARE(page->isEnabled(), pageIndex == index);
         QTRY_COMPARE(page->opacity(), pageIndex == index ? 1.0 : 0.0);
+        // Out of sight at rest, a page is not drawn.
+        QCOMPARE(page->isVisible(), pageIndex == index);
     }
     QCOMPARE(loaders, 3);
     QCOMPARE(quitSpy.count(), 0);
@@ -254,6 +257,41 @@ void TestMainPage::titleWidths()
     QVERIFY(qAbs(title->width() - titleWidth) < 0.5);
     for (QQuickItem *other : titles())
         QVERIFY(other->width() >= 100);
+}
+
+// Reports that arrive while a page is out of sight show on it when it comes back.
+void TestMainPage::hiddenPagesCatchUp()
+{
+    setFullScreen(false);
+    const auto select = [this](int index) {
+        QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                          MainWindowFixture::sceneCentre(titles().at(index)));
+        QTRY_COMPARE(chartList->property("contentX").toDouble(), index * chartList->width());
+    };
+    const auto barIds = [this] {
+        QList<int> ids;
+        for (QQuickItem *label : fixture->items(QStringLiteral("satIdLabel")))
+            ids << label->property("text").toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    QList<QGeoSatelliteInfo> first, second;
+    QList<int> secondIds;
+    for (int id = 1; id <= 8; ++id) {
+        if (id <= 3)
+            first << scriptedSatellite(id, 10 * id);
+        second << scriptedSatellite(id + 20, 5 * id);
+        secondIds << id + 20;
+    }
+    select(1);
+    ScriptedPositioning::instance().emitInView(first);
+    QTRY_COMPARE(barIds(), QList<int>({ 1, 2, 3 }));
+
+    select(0);
+    ScriptedPositioning::instance().emitInView(second);
+    select(1);
+    QTRY_COMPARE(barIds(), secondIds);
+    select(0);
 }
 
 QTEST_MAIN(TestMainPage)

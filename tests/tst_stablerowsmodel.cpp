@@ -115,6 +115,7 @@ private slots:
     void sourceChangesPassOn();
     void chosenRolesOnly();
     void followsSortingProxy();
+    void pausedWhileInactive();
     void deletedSource();
 };
 
@@ -244,6 +245,32 @@ void TestStableRowsModel::followsSortingProxy()
     QCOMPARE(rowsOf(&model), (QVector<QPair<int, int>> { { 7, 70 }, { 5, 10 } }));
     QCOMPARE(resets.count(), 0);
     QCOMPARE(moves.count(), 0);
+}
+
+void TestStableRowsModel::pausedWhileInactive()
+{
+    ResettingList source;
+    source.replace({ { 3, 30 }, { 5, 50 } });
+    StableRowsModel model;
+    model.setSourceModel(&source);
+    QAbstractItemModelTester tester(&model, TestMode);
+    QSignalSpy dataChanges(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
+
+    model.setActive(false);
+    source.setValue(0, 31);
+    source.replace({ { 3, 32 }, { 5, 50 }, { 7, 70 } });
+    QCOMPARE(dataChanges.count() + insertions.count(), 0);
+    QCOMPARE(rowsOf(&model), (QVector<QPair<int, int>> { { 3, 30 }, { 5, 50 } }));
+
+    model.setActive(true);
+    QCOMPARE(changes(dataChanges), QByteArrayList { "0-0:2" });
+    QCOMPARE(range(insertions), qMakePair(2, 2));
+    QCOMPARE(rowsOf(&model), rowsOf(&source));
+    // Nothing changed meanwhile: nothing to announce.
+    model.setActive(false);
+    model.setActive(true);
+    QCOMPARE(dataChanges.count() + insertions.count(), 2);
 }
 
 void TestStableRowsModel::deletedSource()

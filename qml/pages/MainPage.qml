@@ -148,6 +148,8 @@ Page {
             sourceComponent: modelData
             enabled: ListView.isCurrentItem
             opacity: isAwayFromCurrentIndex ? 0 : 1 - Math.abs(chartList.contentX - x) / width
+            // Pages at rest out of sight are not drawn: their changes then cost no frame.
+            visible: opacity > 0
 
             Behavior on opacity {
                 enabled: isAwayFromCurrentIndex

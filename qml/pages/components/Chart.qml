@@ -173,6 +173,8 @@ Column {
             model: StableRowsModel {
                 sourceModel: SatelliteProxyModel
                 roles: ["satelliteId", "inUse", "strength"]
+                // Out of sight, the rows wait and catch up when shown.
+                active: chart.visible
             }
 
             delegate: Item {

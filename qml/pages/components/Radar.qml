@@ -171,6 +171,8 @@ Item {
                 model: StableRowsModel {
                     sourceModel: SatelliteModel
                     roles: ["satelliteId", "inUse", "strength", "azimuth", "typeId"]
+                    // Out of sight, the rows wait and catch up when shown.
+                    active: root.visible
                 }
 
                 Item {

@@ -31,6 +31,8 @@ ListView {
     model: StableRowsModel {
         sourceModel: SatelliteModel
         roles: ["satelliteId", "strength", "inUse", "type", "elevation", "azimuth"]
+        // Out of sight, the rows wait and catch up when shown.
+        active: satelliteList.visible
     }
 
     // Set the fonts and colours of the rows' texts, as Labels there would have them;
