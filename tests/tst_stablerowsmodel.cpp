@@ -101,6 +101,21 @@ QPair<int, int> range(const QSignalSpy &spy)
     return { spy.first().at(1).toInt(), spy.first().at(2).toInt() };
 }
 
+// Two rows seen through the model under test.
+struct TwoRows
+{
+    TwoRows()
+    {
+        source.replace({ { 3, 30 }, { 5, 50 } });
+        model.setSourceModel(&source);
+        tester = std::make_unique<QAbstractItemModelTester>(&model, TestMode);
+    }
+
+    ResettingList source;
+    StableRowsModel model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Records)
@@ -179,11 +194,9 @@ void TestStableRowsModel::resetBecomesDifference()
 // Changes the source announces itself reach the view with only the roles that differ.
 void TestStableRowsModel::sourceChangesPassOn()
 {
-    ResettingList source;
-    source.replace({ { 3, 30 }, { 5, 50 } });
-    StableRowsModel model;
-    model.setSourceModel(&source);
-    QAbstractItemModelTester tester(&model, TestMode);
+    TwoRows fixture;
+    ResettingList &source = fixture.source;
+    StableRowsModel &model = fixture.model;
     QSignalSpy dataChanges(&model, &QAbstractItemModel::dataChanged);
 
     source.setValue(1, 55);
@@ -249,11 +262,9 @@ void TestStableRowsModel::followsSortingProxy()
 
 void TestStableRowsModel::pausedWhileInactive()
 {
-    ResettingList source;
-    source.replace({ { 3, 30 }, { 5, 50 } });
-    StableRowsModel model;
-    model.setSourceModel(&source);
-    QAbstractItemModelTester tester(&model, TestMode);
+    TwoRows fixture;
+    ResettingList &source = fixture.source;
+    StableRowsModel &model = fixture.model;
     QSignalSpy dataChanges(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy insertions(&model, &QAbstractItemModel::rowsInserted);
 
