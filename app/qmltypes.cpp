@@ -1,5 +1,6 @@
 #include "qmltypes.h"
 
+#include "colortint.h"
 #include "positioningsystemmodel.h"
 #include "satellitemodel.h"
 #include "satelliteproxymodel.h"
@@ -36,4 +37,6 @@ void registerSatelliteTypes()
                                                      positioningSystemModelProvider);
     // Lets the per-satellite views keep their delegates across reports.
     qmlRegisterType<StableRowsModel>("Satellite", 1, 0, "StableRowsModel");
+    // ColorOverlay's tint in one mergeable draw, for the many radar satellites.
+    qmlRegisterType<ColorTint>("Satellite", 1, 0, "ColorTint");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
 // Registers the singletons of the QML module "Satellite" 1.0, in this order:
-// SatelliteModel, SatelliteProxyModel, PositioningSystemModel; then the type
-// StableRowsModel. Creates no object.
+// SatelliteModel, SatelliteProxyModel, PositioningSystemModel; then the types
+// StableRowsModel and ColorTint. Creates no object.
 void registerSatelliteTypes();

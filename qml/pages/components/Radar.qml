@@ -8,18 +8,6 @@ Item {
     id: root
 
     readonly property bool landscapeMode: width > height
-    // ColorOverlay's fragment shader, for the satellites' tints.
-    readonly property string tintShader: "
-        varying mediump vec2 qt_TexCoord0;
-        uniform highp float qt_Opacity;
-        uniform lowp sampler2D source;
-        uniform highp vec4 color;
-        void main() {
-            highp vec4 pixelColor = texture2D(source, qt_TexCoord0);
-            gl_FragColor = vec4(mix(pixelColor.rgb / max(pixelColor.a, 0.00390625),
-                                    color.rgb / max(color.a, 0.00390625), color.a)
-                                * pixelColor.a, pixelColor.a) * qt_Opacity;
-        }"
 
     // Shows one notice over the radar; a newer one replaces it.
     function showMessagePage(msg) {
@@ -185,20 +173,23 @@ Item {
                     x: radius + distance * Math.cos(angle) - width / 2
                     y: radius + distance * Math.sin(angle) - width / 2
 
+                    // Drawn by the tint beneath its overlay.
                     Image {
                         id: satelliteImage
 
                         anchors.fill: parent
+                        visible: false
                         source: "qrc:/qml/images/gps-satellite.png"
                     }
 
-                    // ColorOverlay's own shader, without the three items it wraps it in.
-                    ShaderEffect {
-                        property variant source: satelliteImage
-                        property color color: PositioningSystemModel.getSystemColor(typeId)
-
+                    // ColorOverlay's own shader over the icon, in one node that merges with
+                    // the other satellites' of the same colour: one draw per colour, where an
+                    // Image and a ShaderEffect took two draws a satellite.
+                    ColorTint {
                         anchors.fill: satelliteImage
-                        fragmentShader: root.tintShader
+                        source: satelliteImage
+                        sourceBeneath: true
+                        color: PositioningSystemModel.getSystemColor(typeId)
                     }
 
                     // A Text in the looks of satelliteLabelStyle: cheaper to create than a Label.

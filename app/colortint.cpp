@@ -1,0 +1,241 @@
+#include "colortint.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSGGeometryNode>
+#include <QSGMaterial>
+#include <QSGTexture>
+#include <QSGTextureProvider>
+
+namespace {
+
+class TintMaterial : public QSGMaterial
+{
+public:
+    TintMaterial() { setFlag(Blending); }
+
+    QSGMaterialType *type() const override
+    {
+        static QSGMaterialType type;
+        return &type;
+    }
+
+    QSGMaterialShader *createShader() const override;
+
+    int compare(const QSGMaterial *other) const override
+    {
+        const auto *that = static_cast<const TintMaterial *>(other);
+        const int ours = texture ? texture->textureId() : 0;
+        const int theirs = that->texture ? that->texture->textureId() : 0;
+        if (ours != theirs)
+            return ours < theirs ? -1 : 1;
+        if (color != that->color)
+            return color.rgba() < that->color.rgba() ? -1 : 1;
+        return int(sourceBeneath) - int(that->sourceBeneath);
+    }
+
+    QSGTexture *texture = nullptr;
+    QColor color;
+    bool sourceBeneath = false;
+};
+
+class TintShader : public QSGMaterialShader
+{
+public:
+    const char *vertexShader() const override
+    {
+        return "uniform highp mat4 qt_Matrix;\n"
+               "attribute highp vec4 qt_VertexPosition;\n"
+               "attribute highp vec2 qt_VertexTexCoord;\n"
+               "varying mediump vec2 qt_TexCoord0;\n"
+               "void main() {\n"
+               "    qt_TexCoord0 = qt_VertexTexCoord;\n"
+               "    gl_Position = qt_Matrix * qt_VertexPosition;\n"
+               "}\n";
+    }
+
+    // ColorOverlay's own fragment shader; with the source beneath, the result of
+    // drawing the source and then the overlay over it, in one step.
+    const char *fragmentShader() const override
+    {
+        return "varying mediump vec2 qt_TexCoord0;\n"
+               "uniform highp float qt_Opacity;\n"
+               "uniform lowp sampler2D source;\n"
+               "uniform highp vec4 color;\n"
+               "uniform highp float beneath;\n"
+               "void main() {\n"
+               "    highp vec4 pixelColor = texture2D(source, qt_TexCoord0);\n"
+               "    highp vec4 overlay = vec4(mix(pixelColor.rgb / max(pixelColor.a, 0.00390625),\n"
+               "                                  color.rgb / max(color.a, 0.00390625), color.a)\n"
+               "                              * pixelColor.a, pixelColor.a) * qt_Opacity;\n"
+               "    gl_FragColor = overlay\n"
+               "                   + beneath * pixelColor * qt_Opacity * (1.0 - overlay.a);\n"
+               "}\n";
+    }
+
+    const char *const *attributeNames() const override
+    {
+        static const char *const names[] = { "qt_VertexPosition", "qt_VertexTexCoord", nullptr };
+        return names;
+    }
+
+    void updateState(const RenderState &state, QSGMaterial *newMaterial,
+                     QSGMaterial *oldMaterial) override
+    {
+        auto *material = static_cast<TintMaterial *>(newMaterial);
+        auto *old = static_cast<TintMaterial *>(oldMaterial);
+        if (state.isMatrixDirty())
+            program()->setUniformValue(m_matrix, state.combinedMatrix());
+        if (state.isOpacityDirty())
+            program()->setUniformValue(m_opacity, state.opacity());
+        if (!old || old->sourceBeneath != material->sourceBeneath)
+            program()->setUniformValue(m_beneath, material->sourceBeneath ? 1.0f : 0.0f);
+        if (!old || old->color != material->color) {
+            // Premultiplied, as a ShaderEffect passes a colour.
+            const QColor &c = material->color;
+            program()->setUniformValue(m_color, float(c.redF() * c.alphaF()),
+                                       float(c.greenF() * c.alphaF()),
+                                       float(c.blueF() * c.alphaF()), float(c.alphaF()));
+        }
+        if (material->texture) {
+            QOpenGLContext::currentContext()->functions()->glActiveTexture(GL_TEXTURE0);
+            material->texture->bind();
+        }
+    }
+
+private:
+    void initialize() override
+    {
+        m_matrix = program()->uniformLocation("qt_Matrix");
+        m_opacity = program()->uniformLocation("qt_Opacity");
+        m_color = program()->uniformLocation("color");
+        m_beneath = program()->uniformLocation("beneath");
+        program()->setUniformValue(program()->uniformLocation("source"), 0);
+    }
+
+    int m_matrix = -1;
+    int m_opacity = -1;
+    int m_color = -1;
+    int m_beneath = -1;
+};
+
+QSGMaterialShader *TintMaterial::createShader() const
+{
+    return new TintShader;
+}
+
+} // namespace
+
+ColorTint::ColorTint(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+ColorTint::~ColorTint() = default;
+
+QQuickItem *ColorTint::source() const
+{
+    return m_source;
+}
+
+void ColorTint::setSource(QQuickItem *source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    m_provider.clear();
+    update();
+    emit sourceChanged();
+}
+
+QColor ColorTint::color() const
+{
+    return m_color;
+}
+
+void ColorTint::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+    emit colorChanged();
+}
+
+// Runs on the render thread, with the main thread blocked.
+bool ColorTint::sourceBeneath() const
+{
+    return m_sourceBeneath;
+}
+
+void ColorTint::setSourceBeneath(bool beneath)
+{
+    if (m_sourceBeneath == beneath)
+        return;
+    m_sourceBeneath = beneath;
+    update();
+    emit sourceBeneathChanged();
+}
+
+void ColorTint::watchProvider()
+{
+    QSGTextureProvider *provider
+        = m_source && m_source->isTextureProvider() ? m_source->textureProvider() : nullptr;
+    if (provider == m_provider)
+        return;
+    disconnect(m_providerConnection);
+    m_provider = provider;
+    if (provider)
+        m_providerConnection = connect(provider, &QSGTextureProvider::textureChanged, this,
+                                       &QQuickItem::update, Qt::QueuedConnection);
+}
+
+QSGNode *ColorTint::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    watchProvider();
+    QSGTexture *texture = m_provider ? m_provider->texture() : nullptr;
+    if (texture && texture->isAtlasTexture()) {
+        // Sampled like ColorOverlay samples it: from a texture of its own, not the atlas.
+        QSGTexture *own = texture->removedFromAtlas();
+        own->setFiltering(texture->filtering());
+        own->setMipmapFiltering(texture->mipmapFiltering());
+        texture = own;
+    }
+    if (!texture || width() <= 0 || height() <= 0) {
+        delete oldNode;
+        m_drawnRect = QRectF();
+        return nullptr;
+    }
+
+    auto *node = static_cast<QSGGeometryNode *>(oldNode);
+    if (!node) {
+        node = new QSGGeometryNode;
+        auto *geometry = new QSGGeometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangleStrip);
+        node->setGeometry(geometry);
+        node->setFlag(QSGNode::OwnsGeometry);
+        node->setMaterial(new TintMaterial);
+        node->setFlag(QSGNode::OwnsMaterial);
+    }
+    if (m_drawnRect != boundingRect()) {
+        m_drawnRect = boundingRect();
+        QSGGeometry::updateTexturedRectGeometry(node->geometry(), m_drawnRect, QRectF(0, 0, 1, 1));
+        node->markDirty(QSGNode::DirtyGeometry);
+    }
+    auto *material = static_cast<TintMaterial *>(node->material());
+    if (material->texture != texture || material->color != m_color
+        || material->sourceBeneath != m_sourceBeneath) {
+        material->texture = texture;
+        material->color = m_color;
+        material->sourceBeneath = m_sourceBeneath;
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+    return node;
+}
+
+void ColorTint::releaseResources()
+{
+    m_provider.clear();
+    m_drawnRect = QRectF();
+}
