@@ -4,6 +4,7 @@
 //   kiv-bench app|bare startup
 //   kiv-bench app|bare report [--counts 12,40,150] [--samples 5] [--warmup 2]
 //   kiv-bench app|bare idle [--seconds 60] [--windows 10]
+//   kiv-bench app|bare frames [--seconds 60]   (a redraw every 200 ms, nothing changed)
 //   kiv-bench app|bare memory [--reports 100,10000]
 //   bare only: [--size WIDTHxHEIGHT], the window size of the app side.
 
@@ -106,7 +107,8 @@ bool parseOptions(int argc, char **argv, Options &options)
             return false;
     }
     static const QStringList runs { QStringLiteral("startup"), QStringLiteral("report"),
-                                    QStringLiteral("idle"), QStringLiteral("memory") };
+                                    QStringLiteral("idle"), QStringLiteral("frames"),
+                                    QStringLiteral("memory") };
     return runs.contains(options.run) && !options.counts.isEmpty() && !options.reports.isEmpty();
 }
 
@@ -270,6 +272,8 @@ private:
             return reports();
         if (m_options.run == QLatin1String("idle"))
             return idle();
+        if (m_options.run == QLatin1String("frames"))
+            return frames();
         return memory();
     }
 
@@ -404,6 +408,27 @@ private:
     }
 
     // One report every 2 s and a position every 3 s, as the sources send them.
+    // The cost of drawing the window, all threads: with a software renderer most
+    // of what a report costs is the frame it leads to.
+    int frames()
+    {
+        QTimer redraw;
+        QObject::connect(&redraw, &QTimer::timeout, m_window, &QQuickWindow::update);
+        redraw.start(200);
+        const int frames0 = m_probe->frames();
+        const qint64 cpu0 = processCpuNs();
+        QEventLoop loop;
+        QTimer::singleShot(m_options.seconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const qint64 cpu = processCpuNs() - cpu0;
+        const int frames = m_probe->frames() - frames0;
+        print({ { QStringLiteral("kind"), QStringLiteral("frames") },
+                { QStringLiteral("frames"), frames },
+                { QStringLiteral("cpuNsPerFrame"), frames > 0 ? double(cpu) / frames : 0.0 } },
+              m_options);
+        return frames > 0 ? 0 : 5;
+    }
+
     int idle()
     {
         int sample = 0;

@@ -188,6 +188,14 @@ def instructions(binary, samples, size, results):
         shutil.rmtree(out, ignore_errors=True)
 
 
+def frames(binary, runs, seconds, size, results):
+    for _ in range(runs):
+        for side in ("app", "bare"):
+            child = Child(bench_cmd(binary, side, "frames", "--seconds", seconds,
+                                    *(["--size", size] if side == "bare" else [])))
+            results.setdefault(side, []).append(child.wait(seconds + 120).lines[0]["cpuNsPerFrame"])
+
+
 def idle(binary, seconds, size, results):
     # Both sides at once: each is almost idle, and so they see the same machine.
     children = [Child(bench_cmd(binary, side, "idle", "--seconds", seconds, "--windows", 10,
@@ -289,6 +297,13 @@ def table(res, args, runs):
         "%.1f" % (idl["app"]["total"] / idl["bare"]["total"]) if idl["bare"]["total"] > 0 else "—",
         "≤ 1 %", idl["app"]["total"] <= 0.01)
 
+    fr = res.get("frames")
+    if fr:
+        a = [v / 1e6 for v in fr["app"]]
+        b = [v / 1e6 for v in fr["bare"]]
+        row("Frame: CPU of all threads per frame, window unchanged, a redraw every 200 ms (ms)",
+            fmt(a, digits=2), fmt(b, digits=2), fmt(ratios(a, b)), "", None)
+
     mem = res["memory"]
     first, last = mem["app"][0], mem["app"][-1]
     bfirst, blast = mem["bare"][0], mem["bare"][-1]
@@ -334,6 +349,10 @@ def inner(args):
     phase("idle, %d s" % seconds)
     res["idle"] = {}
     idle(binary, seconds, size, res["idle"])
+    frame_runs = 1 if args.quick else 3
+    phase("frames, %d runs a side" % frame_runs)
+    res["frames"] = {}
+    frames(binary, frame_runs, 10, size, res["frames"])
     phase("done")
 
     threaded = {r["threaded"] for r in res["startup"]["app"]}
