@@ -285,9 +285,13 @@ def table(res, args, runs):
         if len(costs) == 3:
             low, high, factor = growth(costs)
             unit, scale = ("instructions", 1.0) if basis == "instructions" else ("µs", 1000.0)
+            # Scrolled to the satellite rows, most of a report is laying out the few
+            # rows on screen, the same few whatever N: their texts, not N, set the figure.
+            on_screen = page.endswith("-scrolled")
             row("Report, %s page: cost of one more satellite (%s)" % (page, unit),
                 "%.0f (N 12→40), %.0f (N 40→150)" % (low * scale, high * scale), "",
-                "× %.2f" % factor, "linear: × ≤ 1.5 (N² gives × 3.7)", factor <= 1.5)
+                "× %.2f" % factor, "" if on_screen else "linear: × ≤ 1.5 (N² gives × 3.7)",
+                None if on_screen else factor <= 1.5)
 
     idl = res["idle"]
     a, b = idl["app"]["windows"], idl["bare"]["windows"]

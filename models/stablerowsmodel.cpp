@@ -170,6 +170,15 @@ void StableRowsModel::syncRows(int first, int last, const QVector<int> &roles)
     }
     first = qMax(first, 0);
     last = qMin(last, m_rows.size() - 1);
+    // Neighbouring rows with the same changed roles go out as one range: views
+    // take a change signal at a cost that grows with their number of delegates.
+    int rangeStart = -1;
+    QVector<int> rangeRoles;
+    const auto flush = [&](int end) {
+        if (rangeStart >= 0)
+            emit dataChanged(index(rangeStart), index(end), rangeRoles);
+        rangeStart = -1;
+    };
     for (int row = first; row <= last; ++row) {
         Row now = readRow(row);
         QVector<int> changed = changedRoles(m_rows.at(row), now);
@@ -185,11 +194,14 @@ void StableRowsModel::syncRows(int first, int last, const QVector<int> &roles)
         } else {
             m_rows[row] = std::move(now);
         }
-        if (!changed.isEmpty()) {
-            const QModelIndex at = index(row);
-            emit dataChanged(at, at, changed);
+        if (changed.isEmpty() || changed != rangeRoles)
+            flush(row - 1);
+        if (!changed.isEmpty() && rangeStart < 0) {
+            rangeStart = row;
+            rangeRoles = changed;
         }
     }
+    flush(last);
 }
 
 StableRowsModel::Row StableRowsModel::readRow(int row) const

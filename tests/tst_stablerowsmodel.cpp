@@ -148,6 +148,13 @@ void TestStableRowsModel::resetBecomesDifference_data()
     QTest::newRow("same rows") << three << three << QByteArrayList() << -1 << -1 << -1;
     QTest::newRow("one value") << three << Records { { 3, 30 }, { 5, 51 }, { 9, 90 } }
                                << QByteArrayList { "1-1:2" } << -1 << -1 << -1;
+    QTest::newRow("neighbours, one range") << three << Records { { 3, 31 }, { 5, 51 }, { 9, 90 } }
+                                           << QByteArrayList { "0-1:2" } << -1 << -1 << -1;
+    QTest::newRow("kept row between") << three << Records { { 3, 31 }, { 5, 50 }, { 9, 91 } }
+                                      << QByteArrayList { "0-0:2", "2-2:2" } << -1 << -1 << -1;
+    QTest::newRow("different roles")
+        << three << Records { { 3, 31 }, { 6, 60 }, { 9, 91 } }
+        << QByteArrayList { "0-0:2", "1-1:1,2,3", "2-2:2" } << -1 << -1 << -1;
     QTest::newRow("fewer rows") << three << Records { { 3, 30 } } << QByteArrayList() << 1 << -1
                                 << -1;
     QTest::newRow("more rows") << three
@@ -155,7 +162,7 @@ void TestStableRowsModel::resetBecomesDifference_data()
                                << QByteArrayList() << -1 << 3 << 4;
     QTest::newRow("new first row")
         << three << Records { { 1, 10 }, { 3, 30 }, { 5, 50 }, { 9, 90 } }
-        << QByteArrayList { "0-0:1,2,3", "1-1:1,2,3", "2-2:1,2,3" } << -1 << 3 << 3;
+        << QByteArrayList { "0-2:1,2,3" } << -1 << 3 << 3;
     QTest::newRow("to empty") << three << Records() << QByteArrayList() << 0 << -1 << -1;
     QTest::newRow("from empty") << Records() << three << QByteArrayList() << -1 << 0 << 2;
 }
