@@ -78,17 +78,22 @@ Item {
                         width: 30 * dpiRatio
                         height: width
 
+                        // Drawn by the tint beneath its overlay, as on the radar.
                         Image {
                             id: legendSatelliteImage
 
                             height: parent.height
                             width: height
+                            visible: false
                             source: "qrc:/qml/images/gps-satellite.png"
                         }
 
-                        ColorOverlay {
+                        // ColorOverlay's shader over the icon. A ColorOverlay here drew its
+                        // source into a texture of its own on every frame.
+                        ColorTint {
                             anchors.fill: legendSatelliteImage
                             source: legendSatelliteImage
+                            sourceBeneath: true
                             color: gSystemColor
                         }
                     }
