@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QResource>
@@ -10,7 +11,8 @@
 
 #include <memory>
 
-// The bundled user interface: compiled documents only, and the window they make.
+// The bundled user interface: compiled units and qmldir files, no QML text, and
+// the window they make.
 class TestResources : public QObject
 {
     Q_OBJECT
@@ -22,9 +24,10 @@ public:
     }
 
 private slots:
-    void documentsAreCompiled_data();
-    void documentsAreCompiled();
-    void noQmlTextAnywhere();
+    void initTestCase();
+    void documentsLoad_data();
+    void documentsLoad();
+    void onlyQmldirsBesideImages();
     void images_data();
     void images();
     void windowLoads();
@@ -38,7 +41,13 @@ private:
     QQuickWindow *window = nullptr;
 };
 
-void TestResources::documentsAreCompiled_data()
+void TestResources::initTestCase()
+{
+    registerSatelliteTypes();
+    engine = std::make_unique<QQmlApplicationEngine>();
+}
+
+void TestResources::documentsLoad_data()
 {
     QTest::addColumn<QString>("path");
     for (const char *document :
@@ -46,31 +55,30 @@ void TestResources::documentsAreCompiled_data()
            "pages/components/Chart.qml", "pages/components/Total.qml",
            "pages/components/TotalHeader.qml", "pages/components/TotalElement.qml",
            "pages/components/SatelliteList.qml" })
-        QTest::newRow(document) << QStringLiteral(":/qml/") + QLatin1String(document);
+        QTest::newRow(document) << QStringLiteral("/qml/") + QLatin1String(document);
 }
 
-void TestResources::documentsAreCompiled()
+void TestResources::documentsLoad()
 {
     QFETCH(QString, path);
-    QVERIFY2(!QFile::exists(path), "QML text is bundled");
-    const QString cache = path + QLatin1Char('c');
-    QVERIFY2(QFile::exists(cache), qPrintable(cache));
-    QFile file(cache);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    // A compiled unit, not renamed text.
-    QCOMPARE(file.read(8), QByteArray("qv4cdata"));
+    // With no text in the bundle, only the compiled unit can make the component.
+    QVERIFY2(!QFile::exists(QLatin1Char(':') + path), "QML text is bundled");
+    QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc://") + path));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
 }
 
-void TestResources::noQmlTextAnywhere()
+void TestResources::onlyQmldirsBesideImages()
 {
-    QStringList texts;
-    QDirIterator it(QStringLiteral(":/"), QDirIterator::Subdirectories);
+    // Our own tree only: Qt's Controls plug-in bundles its QML text under :/qt-project.org.
+    QStringList others;
+    QDirIterator it(QStringLiteral(":/qml"), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.endsWith(QLatin1String(".qml")) || path.endsWith(QLatin1String(".js")))
-            texts << path;
+        if (!path.startsWith(QLatin1String(":/qml/images/"))
+            && !path.endsWith(QLatin1String("/qmldir")))
+            others << path;
     }
-    QCOMPARE(texts, QStringList());
+    QCOMPARE(others, QStringList());
 }
 
 void TestResources::images_data()
@@ -96,8 +104,6 @@ void TestResources::images()
 
 void TestResources::windowLoads()
 {
-    registerSatelliteTypes();
-    engine = std::make_unique<QQmlApplicationEngine>();
     QStringList warnings;
     connect(engine.get(), &QQmlEngine::warnings, this, [&warnings](const QList<QQmlError> &errors) {
         for (const QQmlError &error : errors)
