@@ -9,11 +9,6 @@ fail=0
 
 if command -v desktop-file-validate >/dev/null; then
     out=$(desktop-file-validate "$desktop" 2>&1)
-    # SingleMainWindow is Desktop Entry 1.5; validators of 1.4 (Debian 12's
-    # desktop-file-utils 0.26) call it an unknown key. Nothing else may fail.
-    if desktop-file-validate --help 2>&1 | grep -q 'specification 1\.[0-4]\b'; then
-        out=$(grep -v 'key "SingleMainWindow"' <<<"$out")
-    fi
     if grep -q 'error:' <<<"$out"; then
         echo "desktop-file-validate:" >&2; echo "$out" >&2; fail=1
     fi
@@ -27,12 +22,14 @@ else
     echo "SKIP appstreamcli validate: not installed (appstream)"
 fi
 
-# Fields the issue fixes, and the links between the two files.
+# The fields a launcher reads, and the links between the two files.
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [[ $(entry Name) == "GPS/GLONASS" ]] || { echo "Name is '$(entry Name)'" >&2; fail=1; }
 [[ $(entry Exec) == "kiv-gps" ]] || { echo "Exec is '$(entry Exec)'" >&2; fail=1; }
 [[ $(entry Icon) == "kiv-gps" ]] || { echo "Icon is '$(entry Icon)'" >&2; fail=1; }
-[[ $(entry SingleMainWindow) == "true" ]] || { echo "SingleMainWindow is not true" >&2; fail=1; }
+# Desktop Entry 1.5's SingleMainWindow is an error to Debian 12's validator;
+# GNOME Shell, Plasma's task manager and Cinnamon read the older key.
+[[ $(entry X-GNOME-SingleWindow) == "true" ]] || { echo "X-GNOME-SingleWindow is not true" >&2; fail=1; }
 grep -q '<launchable type="desktop-id">kiv-gps.desktop</launchable>' "$metainfo" \
     || { echo "metainfo does not launch kiv-gps.desktop" >&2; fail=1; }
 id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
