@@ -1,4 +1,5 @@
 #include "kivintegration.h"
+#include "kivversion.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-    kivInit("2.0.4", "GPS");
+    kivInit(KIV_VERSION_STRING, "GPS");
 
     if (app->isRunning()) {
         app->sendMessage(QStringLiteral("raise"), 5000);

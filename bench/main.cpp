@@ -13,6 +13,7 @@
 #include "pagestrip.h"
 
 #include "kivintegration.h"
+#include "kivversion.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
 #include "satellitemodel.h"
@@ -199,7 +200,7 @@ public:
         if (m_options.app) {
             // The start-up of kiv-gps, in its order.
             auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-            kivInit("2.0.4", "GPS");
+            kivInit(KIV_VERSION_STRING, "GPS");
             if (app->isRunning()) {
                 fprintf(stderr, "kiv-bench: another instance is running\n");
                 return false;

@@ -16,7 +16,13 @@ file(CREATE_LINK ../${KIV_INSTALL_LIBDIR}/kiv-gps ${_kiv_link} SYMBOLIC)
 install(FILES ${_kiv_link} DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES data/kiv-gps.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/io.github.kivgps.gps.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo carries the version and release date from CMakeLists.txt.
+set(KIV_METAINFO ${CMAKE_CURRENT_BINARY_DIR}/data/io.github.kivgps.gps.metainfo.xml)
+configure_file(data/io.github.kivgps.gps.metainfo.xml.in ${KIV_METAINFO} @ONLY)
+install(FILES ${KIV_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence, where Debian looks for it; it points to the full text in
+# /usr/share/common-licenses, as Debian packages do.
+install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES data/icons/kiv-gps.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(_size 16 22 24 32 48 64 128 256)
@@ -30,6 +36,8 @@ endforeach()
 # hicolor index.theme, without which Qt finds no icon in the theme.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kiv-gps)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_VENDOR "kiv")
 set(CPACK_PACKAGE_CONTACT "kiv-gps developers <kiv-gps@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "satellite navigation receiver status (GPS, GLONASS)")

@@ -1,4 +1,5 @@
 #include "kivintegration.h"
+#include "kivversion.h"
 #include "satellitemodel.h"
 #include "testsupport.h"
 
@@ -34,7 +35,7 @@ void TestIdleRestart::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is not installed");
-    kivInit("2.0.4", "GPS");
+    kivInit(KIV_VERSION_STRING, "GPS");
 }
 
 void TestIdleRestart::cleanup()

@@ -1,4 +1,5 @@
 #include "kivintegration.h"
+#include "kivversion.h"
 #include "satellitemodel.h"
 #include "testsupport.h"
 
@@ -73,7 +74,7 @@ private:
 
 void TestSatelliteSources::initTestCase()
 {
-    kivInit("2.0.4", "GPS");
+    kivInit(KIV_VERSION_STRING, "GPS");
     QVERIFY(settingsPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QVERIFY(settingsPath().endsWith(QLatin1String("/kiv/gps.conf")));
 }

@@ -1,4 +1,5 @@
 #include "kivintegration.h"
+#include "kivversion.h"
 #include "satellitemodel.h"
 #include "systemdloginproxy.h"
 #include "testsupport.h"
@@ -37,7 +38,7 @@ private:
 
 void TestSystemdLoginProxy::initTestCase()
 {
-    kivInit("2.0.4", "GPS");
+    kivInit(KIV_VERSION_STRING, "GPS");
     // Never the machine's own bus.
     QVERIFY(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS")
                 .contains(qEnvironmentVariable("KIV_TEST_WORK")));

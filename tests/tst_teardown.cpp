@@ -1,4 +1,5 @@
 #include "kivintegration.h"
+#include "kivversion.h"
 #include "positioningsystemmodel.h"
 #include "qmltypes.h"
 #include "satellitemodel.h"
@@ -26,7 +27,7 @@ private slots:
 
 void TestTeardown::initTestCase()
 {
-    kivInit("2.0.4", "GPS");
+    kivInit(KIV_VERSION_STRING, "GPS");
     registerSatelliteTypes();
 }
 

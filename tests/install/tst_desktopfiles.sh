@@ -1,10 +1,11 @@
 #!/bin/bash
-# The desktop entry and the AppStream metainfo pass their validators, name each
-# other consistently, and the committed PNG icons have their nominal sizes.
+# The desktop entry and the AppStream metainfo (as the build writes it) pass
+# their validators, name each other consistently, carry the project's version
+# and licence, and the committed PNG icons have their nominal sizes.
 set -u
 data="$KIV_SOURCE_DIR/data"
 desktop="$data/kiv-gps.desktop"
-metainfo=$(ls "$data"/*.metainfo.xml)
+metainfo=$(ls "$KIV_BUILD_DIR"/data/*.metainfo.xml)
 fail=0
 
 if command -v desktop-file-validate >/dev/null; then
@@ -35,6 +36,10 @@ grep -q '<launchable type="desktop-id">kiv-gps.desktop</launchable>' "$metainfo"
 id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
 [[ $(basename "$metainfo") == "$id.metainfo.xml" ]] \
     || { echo "metainfo file is not named after its id '$id'" >&2; fail=1; }
+grep -qF "<release version=\"$KIV_VERSION\"" "$metainfo" \
+    || { echo "metainfo has no release $KIV_VERSION" >&2; fail=1; }
+grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" \
+    || { echo "metainfo names no GPL-3.0-or-later" >&2; fail=1; }
 
 for size in 16 22 24 32 48 64 128 256; do
     png="$data/icons/${size}x${size}/kiv-gps.png"

@@ -21,6 +21,8 @@ for f in share/applications/kiv-gps.desktop share/icons/hicolor/scalable/apps/ki
     [[ -s $prefix/$f ]] || error "$f is not installed"
 done
 ls "$prefix"/share/metainfo/*.metainfo.xml >/dev/null 2>&1 || error "no metainfo installed"
+grep -q '^License: GPL-3+$' "$prefix/share/doc/kiv-gps/copyright" 2>/dev/null \
+    || error "share/doc/kiv-gps/copyright names no GPL-3+"
 
 # The gpsd plug-in, once it is built, installs beside the executable.
 plugin=""

@@ -21,11 +21,14 @@ for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5qml5 libqt5quick5 libqt5qu
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || error "Depends lacks $p: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Recommends) == gpsd ]] || error "Recommends is not gpsd"
+[[ $(dpkg-deb -f "$deb" Version) == "$KIV_VERSION" ]] \
+    || error "Version is '$(dpkg-deb -f "$deb" Version)', not $KIV_VERSION"
 
 contents=$(dpkg-deb -c "$deb")
 grep -qF './usr/bin/kiv-gps -> ../lib/kiv-gps/kiv-gps' <<<"$contents" || error "no /usr/bin/kiv-gps link"
 for f in ./usr/lib/kiv-gps/kiv-gps ./usr/share/applications/kiv-gps.desktop \
-         ./usr/share/icons/hicolor/scalable/apps/kiv-gps.svg; do
+         ./usr/share/icons/hicolor/scalable/apps/kiv-gps.svg ./usr/share/doc/kiv-gps/copyright \
+         ./usr/share/metainfo/io.github.kivgps.gps.metainfo.xml; do
     grep -qE " $f\$" <<<"$contents" || error "$f is not in the package"
 done
 if grep -q ' ./usr/lib/kiv-gps/position/.*kivgps_gpsd' <<<"$contents"; then
