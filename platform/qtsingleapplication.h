@@ -35,7 +35,7 @@ public:
     ~QtSingleApplication() override;
 
     bool isRunning() const;
-    // The folder of the lock that the instances share; empty when there is none.
+    // Where the instances keep their lock; empty when no folder is private.
     QString lockFolder() const;
 
 public slots:
@@ -54,7 +54,7 @@ private:
     static void drop(QLocalSocket *socket);
     bool deliver(const QString &serverName, const QByteArray &frame,
                  const QDeadlineTimer &deadline) const;
-    void runAlone(const QString &reason);
+    static void runAlone(const QString &reason);
 
     QString m_lockFolder;
     // Where the running instance may listen, in the order it tries them.
