@@ -4,11 +4,28 @@
 #include "qtsingleapplication.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// So that a start that raised nothing says why.
+void reportUnanswered(const QtSingleApplication &app)
+{
+    const QString line
+        = QCoreApplication::translate("main",
+                                      "%1: another instance holds the lock in %2 but did not "
+                                      "answer; nothing was raised.")
+              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), app.lockFolder());
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -17,7 +34,8 @@ int main(int argc, char *argv[])
     kivInit(KIV_VERSION_STRING, "GPS");
 
     if (app->isRunning()) {
-        app->sendMessage(QStringLiteral("raise"), 5000);
+        if (!app->sendMessage(QStringLiteral("raise"), 5000))
+            reportUnanswered(*app);
         app.reset();
         return -1;
     }

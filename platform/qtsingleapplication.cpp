@@ -12,6 +12,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +25,11 @@ constexpr char Ack = 'A';
 constexpr int PeerTimeout = 2000;
 // More peers at once than this are refused, so a flood cannot pile up.
 constexpr int MaxConnections = 16;
+// A live instance keeps a file lock on its lock file, so its lock is never
+// taken over however old. A lock file without one, whatever it holds, is
+// taken over once it is this old: younger, it may be one that another start
+// has only just created.
+constexpr int StaleLockTime = 1000;
 
 bool isPrivateFolder(const QString &path)
 {
@@ -31,17 +39,27 @@ bool isPrivateFolder(const QString &path)
         && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
+// Makes the folder if it is missing; true when only this user can enter it.
+bool makePrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    ::mkdir(native.constData(), 0700);
+    return isPrivateFolder(path);
+}
+
+QString temporaryFolder()
+{
+    return QDir::tempPath() + QStringLiteral("/kiv-single-%1").arg(uint(::getuid()));
+}
+
 // A folder only this user can enter.
 QString runtimeFolder()
 {
     const QString xdg = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (!xdg.isEmpty() && isPrivateFolder(xdg))
         return xdg;
-    const QString fallback
-        = QDir::tempPath() + QStringLiteral("/kiv-single-%1").arg(uint(::getuid()));
-    const QByteArray native = QFile::encodeName(fallback);
-    ::mkdir(native.constData(), 0700);
-    return isPrivateFolder(fallback) ? fallback : QString();
+    const QString fallback = temporaryFolder();
+    return makePrivateFolder(fallback) ? fallback : QString();
 }
 
 QString defaultId()
@@ -50,6 +68,40 @@ QString defaultId()
     const QByteArray hash
         = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QFileInfo(path).fileName() + QLatin1Char('-') + QString::fromLatin1(hash);
+}
+
+// Where an instance may listen, the preferred first. Every start works out
+// the same list, so a later start finds the running one wherever it listens.
+QStringList serverNames(const QString &folder, const QString &id)
+{
+    const QString beside = folder + QLatin1Char('/') + id + QStringLiteral(".socket");
+    // A socket path holds about 100 bytes. The fallback is short, and named
+    // after the first choice so that instances with other runtime folders
+    // never meet there.
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(beside), QCryptographicHash::Sha1)
+              .toHex()
+              .left(16);
+    const QString fallback = temporaryFolder() + QLatin1Char('/') + QString::fromLatin1(hash)
+        + QStringLiteral(".socket");
+    return { beside, fallback };
+}
+
+// A lock file that its owner cannot read or write (a stray chmod, a umask
+// that leaves the owner out) would never be taken over.
+void makeAccessible(const QString &path)
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()
+        || ::access(native.constData(), R_OK | W_OK) == 0)
+        return;
+    ::chmod(native.constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+}
+
+QString programName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 } // namespace
@@ -78,31 +130,63 @@ QtSingleApplication::~QtSingleApplication()
 
 void QtSingleApplication::init(const QString &id)
 {
-    m_id = id;
     const QString folder = runtimeFolder();
-    if (folder.isEmpty())
-        return; // nowhere safe to coordinate: run on our own
-    const QString base = folder + QLatin1Char('/') + m_id;
-    m_serverName = base + QStringLiteral(".socket");
+    if (folder.isEmpty()) {
+        runAlone(tr("no private folder for the lock, neither $XDG_RUNTIME_DIR nor %1")
+                     .arg(temporaryFolder()));
+        return;
+    }
+    m_lockFolder = folder;
+    m_serverNames = serverNames(folder, id);
 
-    m_lock.reset(new QLockFile(base + QStringLiteral(".lock")));
-    // Only a lock whose process is gone is stale, however old it is.
-    m_lock->setStaleLockTime(0);
+    const QString lockFile = folder + QLatin1Char('/') + id + QStringLiteral(".lock");
+    makeAccessible(lockFile);
+    m_lock.reset(new QLockFile(lockFile));
+    m_lock->setStaleLockTime(StaleLockTime);
     if (m_lock->tryLock(0)) {
-        startServer();
+        QString error;
+        if (!startServer(&error)) {
+            // Holding the lock without listening would lock every later start out.
+            m_lock->unlock();
+            runAlone(tr("cannot listen for later starts in %1 or %2 (%3)")
+                         .arg(folder, temporaryFolder(), error));
+        }
     } else if (m_lock->error() == QLockFile::LockFailedError) {
         m_running = true;
+    } else {
+        runAlone(tr("cannot create the lock in %1").arg(folder));
     }
 }
 
-void QtSingleApplication::startServer()
+bool QtSingleApplication::startServer(QString *error)
 {
-    // We hold the lock, so a socket file left behind belongs to a dead instance.
-    QLocalServer::removeServer(m_serverName);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &QtSingleApplication::acceptConnections);
-    m_server->listen(m_serverName);
+    for (const QString &name : qAsConst(m_serverNames)) {
+        const QString folder = QFileInfo(name).path();
+        if (folder != m_lockFolder && !makePrivateFolder(folder))
+            continue;
+        // We hold the lock, so a socket file at one of our names belongs to a dead instance.
+        QLocalServer::removeServer(name);
+        auto server = std::make_unique<QLocalServer>();
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!server->listen(name)) {
+            *error = server->errorString();
+            continue;
+        }
+        m_server = server.release();
+        m_server->setParent(this);
+        connect(m_server, &QLocalServer::newConnection, this,
+                &QtSingleApplication::acceptConnections);
+        return true;
+    }
+    return false;
+}
+
+void QtSingleApplication::runAlone(const QString &reason)
+{
+    const QString line
+        = tr("%1: %2; running on its own, so a later start will open a second window.")
+              .arg(programName(), reason);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
 bool QtSingleApplication::isRunning() const
@@ -110,14 +194,9 @@ bool QtSingleApplication::isRunning() const
     return m_running;
 }
 
-QString QtSingleApplication::id() const
+QString QtSingleApplication::lockFolder() const
 {
-    return m_id;
-}
-
-QString QtSingleApplication::serverName() const
-{
-    return m_serverName;
+    return m_lockFolder;
 }
 
 void QtSingleApplication::acceptConnections()
@@ -131,7 +210,10 @@ void QtSingleApplication::acceptConnections()
         // Never buffer more than one message: a flood stays in the peer's pipe.
         socket->setReadBufferSize(MessageFrame::MaxFrameSize);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            --m_openConnections;
+            m_answered.remove(socket);
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         QTimer::singleShot(PeerTimeout, socket, [socket] { drop(socket); });
         readFrom(socket);
@@ -148,7 +230,7 @@ void QtSingleApplication::drop(QLocalSocket *socket)
 
 void QtSingleApplication::readFrom(QLocalSocket *socket)
 {
-    if (socket->property("done").toBool()) {
+    if (m_answered.contains(socket)) {
         socket->readAll();
         return;
     }
@@ -164,7 +246,7 @@ void QtSingleApplication::readFrom(QLocalSocket *socket)
         break;
     }
     socket->skip(frameSize);
-    socket->setProperty("done", true);
+    m_answered.insert(socket);
     socket->write(&Ack, 1);
     socket->disconnectFromServer();
     emit messageReceived(message);
@@ -182,17 +264,23 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
     // its limit of peers and drop us unanswered: try again until the deadline.
     const QDeadlineTimer deadline(qMax(0, timeout));
     do {
-        if (deliver(frame, deadline))
-            return true;
+        for (const QString &name : qAsConst(m_serverNames)) {
+            if (deliver(name, frame, deadline))
+                return true;
+        }
         QThread::msleep(20);
     } while (!deadline.hasExpired());
     return false;
 }
 
-bool QtSingleApplication::deliver(const QByteArray &frame, const QDeadlineTimer &deadline) const
+bool QtSingleApplication::deliver(const QString &serverName, const QByteArray &frame,
+                                  const QDeadlineTimer &deadline) const
 {
+    // Only a folder of our own: whoever controls the folder controls what listens there.
+    if (deadline.hasExpired() || !isPrivateFolder(QFileInfo(serverName).path()))
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(m_serverName);
+    socket.connectToServer(serverName);
     if (!socket.waitForConnected(int(qMin<qint64>(deadline.remainingTime(), 1000))))
         return false;
 

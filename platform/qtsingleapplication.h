@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QScopedPointer>
+#include <QSet>
+#include <QStringList>
 
 class QDeadlineTimer;
 class QLocalServer;
@@ -13,9 +15,12 @@ class QLockFile;
 // A QApplication that knows whether another instance of the same executable
 // runs for the same user, and passes short text messages to it.
 //
-// The first instance holds a lock file and listens on a local socket, both in
-// the user's runtime folder ($XDG_RUNTIME_DIR, else a private folder under the
-// temporary folder). A lock left by a crashed instance is taken over.
+// The first instance holds a lock file in the user's runtime folder
+// ($XDG_RUNTIME_DIR, else a private folder under the temporary folder) and
+// listens on a local socket beside it, or in the private folder under the
+// temporary folder when that path is too long for a socket. A lock that no
+// live process holds is taken over. Where no folder works, the instance runs
+// on its own and says so, so that nobody is ever locked out.
 class QtSingleApplication : public QApplication
 {
     Q_OBJECT
@@ -30,9 +35,8 @@ public:
     ~QtSingleApplication() override;
 
     bool isRunning() const;
-    QString id() const;
-    // Where the running instance listens; for diagnostics and tests.
-    QString serverName() const;
+    // Where the instances keep their lock; empty when no folder is private.
+    QString lockFolder() const;
 
 public slots:
     // Blocks for at most timeout milliseconds; true once the running instance
@@ -44,16 +48,21 @@ signals:
 
 private:
     void init(const QString &id);
-    void startServer();
+    bool startServer(QString *error);
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
     static void drop(QLocalSocket *socket);
-    bool deliver(const QByteArray &frame, const QDeadlineTimer &deadline) const;
+    bool deliver(const QString &serverName, const QByteArray &frame,
+                 const QDeadlineTimer &deadline) const;
+    static void runAlone(const QString &reason);
 
-    QString m_id;
-    QString m_serverName;
+    QString m_lockFolder;
+    // Where the running instance may listen, in the order it tries them.
+    QStringList m_serverNames;
     QScopedPointer<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_running = false;
     int m_openConnections = 0;
+    // Peers whose message is in: anything more they send is discarded.
+    QSet<const QLocalSocket *> m_answered;
 };

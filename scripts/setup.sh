@@ -1,33 +1,74 @@
 #!/bin/bash
-# Installs the Debian packages kiv-gps needs (when root; otherwise prints the
-# apt-get line), then configures and builds it in ./build.
+# Installs the Debian packages that are missing (when root; otherwise prints
+# the apt-get line), then configures and builds in ./build.
+#   scripts/setup.sh          everything: the program, the tests, the benchmarks
+#   scripts/setup.sh --demo   only what building and running the program
+#                             needs, and only the program and its gpsd plug-in
+# CMake is run only for a new build folder or other options; a build folder
+# the tests use keeps them when the demo builds in it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(
+# The program and its gpsd plug-in.
+PROGRAM_PACKAGES=(
     # build
     cmake g++ make pkg-config
-    qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-dev-tools
+    qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools
     qtquickcontrols2-5-dev qtpositioning5-dev libkf5idletime-dev libgps-dev
-    # run time
+    # run time: QML modules, the SVG image plug-in, KIdleTime's X11 idle
+    # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers
     libqt5svg5 qml-module-qtquick2 qml-module-qtquick-window2
     qml-module-qtquick-controls2 qml-module-qtquick-layouts
-    qml-module-qtgraphicaleffects gpsd gpsd-clients
-    # tests: X server with Mesa, private D-Bus, pointer control
-    qml-module-qttest xvfb xauth libgl1-mesa-dri dbus xdotool
+    qml-module-qtgraphicaleffects libkf5idletime5 libgl1-mesa-dri
+    # the demo receiver: gpsd fed by gpsfake
+    gpsd gpsd-clients
+)
+# The tests, the install and package checks and the benchmarks.
+TEST_PACKAGES=(
+    qtbase5-private-dev
+    # X server with Mesa, private D-Bus, pointer control
+    qml-module-qttest xvfb xauth dbus xdotool
     # process tests: a window manager for full screen and raising, X queries
     openbox x11-utils
     # tests: closing the window as a window manager does
     libxcb1-dev
     # benchmarks: instruction counts (bench/run.py)
     valgrind
+    # install and package: icon theme index, validators, dpkg-shlibdeps, icons
+    hicolor-icon-theme desktop-file-utils appstream dpkg-dev librsvg2-bin
 )
-# install and package: icon theme index, validators, window properties, dpkg-shlibdeps
-PACKAGES+=(hicolor-icon-theme desktop-file-utils appstream x11-utils dpkg-dev librsvg2-bin)
-# KIdleTime's X11 idle detection (XSync / XScreenSaver plug-ins)
-PACKAGES+=(libkf5idletime5)
 
-scripts/apt-install.sh "${PACKAGES[@]}"
+case ${1:-} in
+--demo)
+    packages=("${PROGRAM_PACKAGES[@]}")
+    targets=(--target kiv-gps kivgps_gpsd)
+    options=()
+    [[ -f build/CMakeCache.txt ]] || options=(-DBUILD_TESTING=OFF -DKIV_BUILD_BENCH=OFF)
+    ;;
+"")
+    packages=("${PROGRAM_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
+    targets=()
+    options=(-DBUILD_TESTING=ON -DKIV_BUILD_BENCH=ON)
+    ;;
+*)
+    echo "usage: $0 [--demo]" >&2
+    exit 2
+    ;;
+esac
+options+=(-DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}")
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build -j"$(nproc)"
+scripts/apt-install.sh "${packages[@]}"
+
+# Configuring again costs time and regenerates files; cmake --build re-runs
+# CMake by itself when a CMakeLists.txt changed.
+configured() {
+    [[ -f build/CMakeCache.txt ]] || return 1
+    local option name
+    for option in "${options[@]}"; do
+        name=${option#-D}
+        name=${name%%=*}
+        grep -q "^$name:[A-Z]*=${option#*=}\$" build/CMakeCache.txt || return 1
+    done
+}
+configured || cmake -S . -B build "${options[@]}" >/dev/null
+cmake --build build -j"$(nproc)" "${targets[@]}"

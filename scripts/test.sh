@@ -1,6 +1,28 @@
 #!/bin/bash
-# Sets everything up (Debian packages, build) and runs all the tests.
+# Installs everything the tests need, builds every target and runs all the
+# tests; arguments go to ctest. Then fails the run if it left a process
+# behind: everything the tests start carries this run's mark in its
+# environment, so processes from before the run or of other runs do not count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+
+mark="KIV_TEST_RUN=$$.$(date +%s%N)"
+status=0
+env "$mark" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=$?
+
+left=()
+for file in $(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null); do
+    file=${file#/proc/}
+    left+=("${file%/environ}")
+done
+if ((${#left[@]} == 0)); then
+    echo "Processes the tests left running: none"
+    exit $status
+fi
+echo "Processes the tests left running: ${#left[@]}" >&2
+ps -o comm= -p "$(IFS=,; echo "${left[*]}")" | sort | uniq -c >&2
+kill "${left[@]}" 2>/dev/null || true
+sleep 2
+kill -KILL "${left[@]}" 2>/dev/null || true
+exit 1

@@ -3,12 +3,14 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <signal.h>
 
 // A private gpsd fed from a log by gpsfake, on a port of our own. gpsfake and
-// its gpsd run in a process group of their own, so they end together.
+// its gpsd run in a process group of their own, so they end together, and
+// with a TMPDIR of their own: gpsd killed leaves its control socket there.
 class GpsFake
 {
 public:
@@ -31,6 +33,9 @@ public:
                                 QStringLiteral("-P"),      QString::number(port) };
         arguments += extraArguments;
         arguments << log;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), m_scratch.path());
+        m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("setsid"), arguments);
@@ -65,6 +70,7 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:
+    QTemporaryDir m_scratch; // outlives the process
     QProcess m_process;
     quint16 m_port = 0;
 };

@@ -79,10 +79,13 @@ private slots:
     void otherUserCannotConnect();
     void brokenSettings_data();
     void brokenSettings();
+    void unreadableLockIsTakenOver();
 
 private:
     // Empty when nobody may run the application (root's build trees may be closed).
     static QString whyNobodyCannotRun();
+    // Starts the application as nobody, with home as its home; returns its windows.
+    static QStringList startAsNobody(AppProcess &app, const QTemporaryDir &home);
 
     Desktop desktop;
 };
@@ -109,6 +112,20 @@ QString TestFaults::whyNobodyCannotRun()
                 .arg(QString::fromLocal8Bit(output.trimmed()));
     }
     return {};
+}
+
+QStringList TestFaults::startAsNobody(AppProcess &app, const QTemporaryDir &home)
+{
+    QProcessEnvironment env = app.processEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    app.setProcessEnvironment(env);
+    app.QProcess::start(QStringLiteral("setpriv"), asNobody({ AppProcess::binary() }));
+    if (!app.waitForStarted(5000))
+        return {};
+    return Desktop::windowsOf(app.processId());
 }
 
 // Also run with no system bus and with no session bus (see CMakeLists.txt).
@@ -233,15 +250,7 @@ void TestFaults::brokenSettings()
     QVERIFY(setMode(folder, mode_t(folderMode)));
 
     AppProcess app;
-    QProcessEnvironment env = app.processEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    app.setProcessEnvironment(env);
-    app.QProcess::start(QStringLiteral("setpriv"), asNobody({ AppProcess::binary() }));
-    QVERIFY(app.waitForStarted(5000));
-    QCOMPARE(Desktop::windowsOf(app.processId()).size(), 1);
+    QCOMPARE(startAsNobody(app, home).size(), 1);
     QTest::qWait(500);
     QCOMPARE(app.state(), QProcess::Running);
     app.stop();
@@ -262,6 +271,35 @@ void TestFaults::brokenSettings()
     QVERIFY2(after.contains("idle-restart=600000"), after.constData());
     QVERIFY2(after.contains("restart-after-sleep=10000"), after.constData());
     QVERIFY2(after.contains("colour=blue"), after.constData());
+}
+
+// A lock file that its owner may not even read is still taken over once
+// its process is gone. As nobody: root reads whatever it likes.
+void TestFaults::unreadableLockIsTakenOver()
+{
+    const QString why = whyNobodyCannotRun();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(setMode(home.path(), 0755) && QDir().mkpath(runtime));
+    QVERIFY(chownTree(home.path()));
+    QVERIFY(setMode(runtime, 0700));
+    {
+        AppProcess crashed;
+        QCOMPARE(startAsNobody(crashed, home).size(), 1);
+        crashed.kill();
+        QVERIFY(crashed.waitForFinished(5000));
+    }
+    const QStringList locks = QDir(runtime).entryList({ QStringLiteral("*.lock") }, QDir::Files);
+    QCOMPARE(locks.size(), 1);
+    QVERIFY(setMode(runtime + QLatin1Char('/') + locks.constFirst(), 0000));
+
+    AppProcess successor;
+    QCOMPARE(startAsNobody(successor, home).size(), 1);
+    QTest::qWait(500);
+    QCOMPARE(successor.state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestFaults)

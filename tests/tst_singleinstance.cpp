@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace {
 
 QString runtimeFolder()
@@ -28,6 +31,35 @@ QByteArray framed(quint32 declaredSize, const QByteArray &body)
     qToBigEndian(declaredSize, header);
     return QByteArray(reinterpret_cast<const char *>(header), 4) + body;
 }
+
+// As if left there long ago.
+bool backdate(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+        && file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                            QFileDevice::FileModificationTime);
+}
+
+// A private folder whose path alone is too long for a local socket.
+QString makeLongFolder(const QString &parent)
+{
+    const QString path = parent + QLatin1Char('/') + QString(120, QLatin1Char('x'));
+    if (!QDir().mkpath(path)
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    return path;
+}
+
+void useFolders(AppProcess &app, const QString &runtime, const QString &temp)
+{
+    QProcessEnvironment env = app.processEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    app.setProcessEnvironment(env);
+}
+
+const QByteArray RunsAlone("a later start will open a second window");
 
 // A window of the test's own, laid over the application's.
 class Cover : public QRasterWindow
@@ -52,7 +84,13 @@ private slots:
     void laterStartRaises();
     void simultaneousStarts_data();
     void simultaneousStarts();
-    void staleLockIsTakenOver();
+    void lockLeftBehindIsTakenOver_data();
+    void lockLeftBehindIsTakenOver();
+    void liveLockIsNeverTakenOver();
+    void unansweredLaterStartSaysWhy();
+    void runtimeFolderTooLongForASocket();
+    void noUsableFolder_data();
+    void noUsableFolder();
     void closingTheWindowReleasesTheInstance();
     void hostilePeers_data();
     void hostilePeers();
@@ -64,7 +102,8 @@ private:
     // Hides the primary's window (covered or minimised) and checks it is.
     void hide(const QString &window, bool minimise);
     void verifyShown(const QString &window, bool minimised);
-    void verifyLaterStartRaises(const QString &window, const QStringList &arguments);
+    void verifyLaterStartRaises(const QString &window, const QStringList &arguments,
+                                const QString &runtime = {}, const QString &temp = {});
 
     Desktop desktop;
     Cover cover;
@@ -113,9 +152,12 @@ void TestSingleInstance::verifyShown(const QString &window, bool minimised)
     QTRY_VERIFY(Desktop::isTopmost(window));
 }
 
-void TestSingleInstance::verifyLaterStartRaises(const QString &window, const QStringList &arguments)
+void TestSingleInstance::verifyLaterStartRaises(const QString &window, const QStringList &arguments,
+                                                const QString &runtime, const QString &temp)
 {
     AppProcess second;
+    if (!runtime.isEmpty())
+        useFolders(second, runtime, temp);
     second.start(arguments);
     QCOMPARE(second.finish(), 255);
     // It never reached the command line: no help, no parser error.
@@ -197,8 +239,27 @@ void TestSingleInstance::simultaneousStarts()
     QCOMPARE(windows.size(), 1);
 }
 
-void TestSingleInstance::staleLockIsTakenOver()
+void TestSingleInstance::lockLeftBehindIsTakenOver_data()
 {
+    QTest::addColumn<bool>("rewrite");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("liveNamesake"); // the pid of a live kiv-gps that holds no such lock
+    QTest::newRow("as the crash left it") << false << QByteArray() << false;
+    QTest::newRow("empty") << true << QByteArray() << false;
+    QTest::newRow("garbled") << true << QByteArray("\xff\xfe\n\n\x01lock?\n", 10) << false;
+    QTest::newRow("another program's pid")
+        << true << QByteArray::number(qint64(::getpid())) + "\ntst_singleinstance\n"
+        << false;
+    QTest::newRow("a kiv-gps that holds another lock") << true << QByteArray() << true;
+}
+
+// A crash, maybe while the lock was being written, a full disk, a truncated
+// file: whatever the lock file holds, no live owner means the next start takes over.
+void TestSingleInstance::lockLeftBehindIsTakenOver()
+{
+    QFETCH(bool, rewrite);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, liveNamesake);
     {
         AppProcess crashed;
         QVERIFY(!startPrimary(crashed).isEmpty());
@@ -206,8 +267,25 @@ void TestSingleInstance::staleLockIsTakenOver()
         QVERIFY(crashed.waitForFinished(5000));
     }
     // What the crash left behind.
-    QCOMPARE(filesIn(runtimeFolder(), QStringLiteral("*.lock")).size(), 1);
+    const QStringList locks = filesIn(runtimeFolder(), QStringLiteral("*.lock"));
+    QCOMPARE(locks.size(), 1);
     QCOMPARE(filesIn(runtimeFolder(), QStringLiteral("*.socket")).size(), 1);
+    const QString lock = runtimeFolder() + QLatin1Char('/') + locks.constFirst();
+
+    QTemporaryDir elsewhere;
+    AppProcess namesake;
+    if (liveNamesake) {
+        useFolders(namesake, elsewhere.path(), elsewhere.path());
+        QVERIFY(!startPrimary(namesake).isEmpty());
+        content = QByteArray::number(namesake.processId()) + "\nkiv-gps\n";
+    }
+    if (rewrite) {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(content), qint64(content.size()));
+        file.close();
+        QVERIFY(backdate(lock));
+    }
 
     AppProcess successor;
     const QString window = startPrimary(successor);
@@ -215,6 +293,104 @@ void TestSingleInstance::staleLockIsTakenOver()
     QCOMPARE(successor.state(), QProcess::Running);
     hide(window, true);
     verifyLaterStartRaises(window, {});
+}
+
+void TestSingleInstance::liveLockIsNeverTakenOver()
+{
+    AppProcess primary;
+    const QString window = startPrimary(primary);
+    QVERIFY(!window.isEmpty());
+    const QStringList locks = filesIn(runtimeFolder(), QStringLiteral("*.lock"));
+    QCOMPARE(locks.size(), 1);
+    QVERIFY(backdate(runtimeFolder() + QLatin1Char('/') + locks.constFirst()));
+
+    hide(window, false);
+    verifyLaterStartRaises(window, {});
+    QCOMPARE(Desktop::windowsNamed(QStringLiteral("GPS/GLONASS")), QStringList { window });
+    QCOMPARE(primary.state(), QProcess::Running);
+}
+
+// An instance that hangs cannot be raised; the later start says so, and where.
+void TestSingleInstance::unansweredLaterStartSaysWhy()
+{
+    AppProcess primary;
+    QVERIFY(!startPrimary(primary).isEmpty());
+    ::kill(pid_t(primary.processId()), SIGSTOP);
+    AppProcess second;
+    second.start();
+    const int status = second.finish(15000);
+    ::kill(pid_t(primary.processId()), SIGCONT);
+    QCOMPARE(status, 255);
+    const QList<QByteArray> lines = second.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.constFirst().contains("did not answer")
+                 && lines.constFirst().contains(QFile::encodeName(runtimeFolder())),
+             lines.constFirst().constData());
+}
+
+void TestSingleInstance::runtimeFolderTooLongForASocket()
+{
+    QTemporaryDir temp;
+    const QString runtime = makeLongFolder(temp.path());
+    QVERIFY(!runtime.isEmpty());
+    AppProcess primary;
+    useFolders(primary, runtime, temp.path());
+    const QString window = startPrimary(primary);
+    QVERIFY(!window.isEmpty());
+    // It listens elsewhere, in a folder only we can enter, and keeps the lock.
+    QCOMPARE(filesIn(runtime, QStringLiteral("*.socket")), QStringList());
+    QCOMPARE(filesIn(runtime, QStringLiteral("*.lock")).size(), 1);
+    const QString fallback = temp.filePath(QStringLiteral("kiv-single-%1").arg(::getuid()));
+    QCOMPARE(filesIn(fallback, QStringLiteral("*.socket")).size(), 1);
+    QCOMPARE(QFileInfo(fallback).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+
+    hide(window, true);
+    verifyLaterStartRaises(window, {}, runtime, temp.path());
+    primary.stop();
+    QVERIFY(!primary.readAllStandardError().contains(RunsAlone));
+}
+
+void TestSingleInstance::noUsableFolder_data()
+{
+    QTest::addColumn<bool>("privateFolders");
+    QTest::newRow("every socket path too long") << true;
+    QTest::newRow("no private folder") << false;
+}
+
+// Nowhere to meet: each start runs on its own and says so, and none is locked out.
+void TestSingleInstance::noUsableFolder()
+{
+    QFETCH(bool, privateFolders);
+    QTemporaryDir base;
+    QString runtime;
+    QString temp;
+    if (privateFolders) {
+        runtime = makeLongFolder(base.path());
+        temp = runtime;
+    } else {
+        runtime = base.path();
+        temp = base.path();
+        QVERIFY(QDir(temp).mkdir(QStringLiteral("kiv-single-%1").arg(::getuid())));
+        QVERIFY(QFile::setPermissions(runtime,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadOther | QFile::ExeOther));
+    }
+    QVERIFY(!runtime.isEmpty());
+
+    std::vector<std::unique_ptr<AppProcess>> apps;
+    for (int i = 0; i < 2; ++i) {
+        apps.push_back(std::make_unique<AppProcess>());
+        useFolders(*apps.back(), runtime, temp);
+        QVERIFY2(!startPrimary(*apps.back()).isEmpty(), "locked out");
+    }
+    QCOMPARE(Desktop::windowsNamed(QStringLiteral("GPS/GLONASS")).size(), 2);
+    QCOMPARE(filesIn(runtime, QStringLiteral("*.lock")), QStringList());
+    for (auto &app : apps) {
+        QCOMPARE(app->state(), QProcess::Running);
+        app->stop();
+        QCOMPARE(app->readAllStandardError().count(RunsAlone), 1);
+    }
 }
 
 void TestSingleInstance::closingTheWindowReleasesTheInstance()
