@@ -343,6 +343,7 @@ void TestRadar::legendReadable_data()
         QTest::addRow("500 x 470 landscape, %d", count) << QSize(500, 500) << count << 0;
         QTest::addRow("500 x 500 portrait, %d", count) << QSize(500, 530) << count << -1;
     }
+    QTest::newRow("landscape between, 150") << QSize(800, 600) << 150 << -1;
     QTest::newRow("wide landscape, 150") << QSize(1400, 700) << 150 << 1;
     QTest::newRow("tall portrait, 150") << QSize(900, 1100) << 150 << 1;
 }
@@ -370,7 +371,11 @@ void TestRadar::legendReadable()
     QList<QRectF> painted;
     for (QQuickItem *text : texts) {
         const QString what = text->property("text").toString();
-        QVERIFY2(QFontInfo(text->property("font").value<QFont>()).pixelSize() >= 10,
+        // Drawn at its own font's size, at least 10 pixels: not shrunk to fit.
+        const QFont font = text->property("font").value<QFont>();
+        QVERIFY2(QFontInfo(font).pixelSize() >= 10, qPrintable(what));
+        QVERIFY2(text->property("contentHeight").toDouble()
+                     >= text->property("lineCount").toInt() * QFontMetricsF(font).height() - 0.5,
                  qPrintable(what));
         QVERIFY2(!text->property("truncated").toBool(), qPrintable(what));
         const QRectF rect = paintedText(text);
