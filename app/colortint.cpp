@@ -1,11 +1,18 @@
 #include "colortint.h"
 
+#include <QCache>
+#include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQmlFile>
+#include <QQuickWindow>
 #include <QSGGeometryNode>
+#include <QSGImageNode>
 #include <QSGMaterial>
+#include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTextureProvider>
+#include <QtMath>
 
 namespace {
 
@@ -124,6 +131,61 @@ QSGMaterialShader *TintMaterial::createShader() const
     return new TintShader;
 }
 
+// What the fragment shader makes of one premultiplied pixel, for renderers
+// that cannot run it.
+QRgb tintPixel(QRgb pixel, const QColor &color, bool beneath)
+{
+    const int alpha = qAlpha(pixel);
+    if (alpha == 0)
+        return 0;
+    const qreal a = alpha / 255.0;
+    const qreal mix = color.alphaF();
+    const qreal keep = beneath ? 1 - a : 0;
+    const auto channel = [&](int source, qreal tint) {
+        const qreal overlay = (source / 255.0 / a * (1 - mix) + tint * mix) * a;
+        return qBound(0, qRound((overlay + source / 255.0 * keep) * 255), 255);
+    };
+    return qRgba(channel(qRed(pixel), color.redF()), channel(qGreen(pixel), color.greenF()),
+                 channel(qBlue(pixel), color.blueF()),
+                 qBound(0, qRound((a + a * keep) * 255), 255));
+}
+
+// What a tinted image is made from.
+QString tintKey(const QString &path, const QColor &color, bool beneath, const QSize &size)
+{
+    return QStringLiteral("%1|%2|%3|%4x%5")
+        .arg(path)
+        .arg(color.rgba())
+        .arg(beneath)
+        .arg(size.width())
+        .arg(size.height());
+}
+
+// The image of a file or a resource, tinted at the size it is drawn at. Shared:
+// the radar draws many icons of one image in a few colours.
+QImage tintedImage(const QString &path, const QColor &color, bool beneath, const QSize &size)
+{
+    static QMutex mutex;
+    // In bytes: a few hundred icons of the radar's size.
+    static QCache<QString, QImage> tinted(4 << 20);
+    const QString key = tintKey(path, color, beneath, size);
+    QMutexLocker locker(&mutex);
+    if (const QImage *cached = tinted.object(key))
+        return *cached;
+    QImage image(path);
+    if (!image.isNull()) {
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = tintPixel(line[x], color, beneath);
+        }
+    }
+    tinted.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    return image;
+}
+
 } // namespace
 
 ColorTint::ColorTint(QQuickItem *parent)
@@ -194,6 +256,9 @@ void ColorTint::watchProvider()
 QSGNode *ColorTint::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     watchProvider();
+    // The shader is OpenGL's; other renderers, such as the software one, get an image.
+    if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        return updateImageNode(oldNode);
     QSGTexture *texture = m_provider ? m_provider->texture() : nullptr;
     if (texture && texture->isAtlasTexture()) {
         // Sampled like ColorOverlay samples it: from a texture of its own, not the atlas.
@@ -234,8 +299,55 @@ QSGNode *ColorTint::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     return node;
 }
 
+// The tint made on the CPU, for an Image of a file or a resource; any other
+// source is drawn as it is.
+QSGNode *ColorTint::updateImageNode(QSGNode *oldNode)
+{
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize size(qCeil(width() * ratio), qCeil(height() * ratio));
+    const QString path = m_source
+        ? QQmlFile::urlToLocalFileOrQrc(m_source->property("source").toUrl())
+        : QString();
+    QImage image;
+    if (!path.isEmpty() && !size.isEmpty())
+        image = tintedImage(path, m_color, m_sourceBeneath, size);
+    QSGTexture *untinted = m_provider ? m_provider->texture() : nullptr;
+    if (size.isEmpty() || (image.isNull() && !untinted)) {
+        delete oldNode;
+        m_drawnKey.clear();
+        return nullptr;
+    }
+
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (!node) {
+        node = window()->createImageNode();
+        node->setFiltering(QSGTexture::Linear);
+    }
+    QSGTexture *texture = node->texture();
+    if (image.isNull()) {
+        m_drawnKey.clear();
+        texture = untinted;
+    } else if (const QString key = tintKey(path, m_color, m_sourceBeneath, size);
+               key != m_drawnKey || !texture || texture == untinted) {
+        m_drawnKey = key;
+        texture = window()->createTextureFromImage(image);
+    }
+    if (texture != node->texture()) {
+        // The node owns only the tinted textures it was given.
+        QSGTexture *old = node->ownsTexture() ? node->texture() : nullptr;
+        node->setOwnsTexture(false);
+        node->setTexture(texture);
+        node->setOwnsTexture(texture != untinted);
+        delete old;
+    }
+    node->setSourceRect(QRectF(QPointF(), node->texture()->textureSize()));
+    node->setRect(boundingRect());
+    return node;
+}
+
 void ColorTint::releaseResources()
 {
     m_provider.clear();
     m_drawnRect = QRectF();
+    m_drawnKey.clear();
 }

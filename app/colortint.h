@@ -9,6 +9,8 @@ class QSGTextureProvider;
 // Draws the texture of another item in one colour, the way ColorOverlay does,
 // but with a material the scene graph can merge: all tints of one colour on
 // one texture then take a single draw call, where a ShaderEffect takes one each.
+// Without OpenGL (the software renderer) it tints an Image's file on the CPU
+// instead, and draws any other source untinted.
 class ColorTint : public QQuickItem
 {
     Q_OBJECT
@@ -44,12 +46,15 @@ protected:
 
 private:
     void watchProvider();
+    QSGNode *updateImageNode(QSGNode *oldNode);
 
     QPointer<QQuickItem> m_source;
     QPointer<QSGTextureProvider> m_provider;
     QMetaObject::Connection m_providerConnection;
     QColor m_color = Qt::transparent;
     bool m_sourceBeneath = false;
-    // Render thread only: the rectangle the node's geometry was built for.
+    // Render thread only: the rectangle the node's geometry was built for, and
+    // what the image of a renderer without shaders was made from.
     QRectF m_drawnRect;
+    QString m_drawnKey;
 };

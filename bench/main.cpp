@@ -5,6 +5,8 @@
 //   kiv-bench app|bare report [--counts 12,40,150] [--samples 5] [--warmup 2]
 //   kiv-bench app|bare idle [--seconds 60] [--windows 10]
 //   kiv-bench app|bare frames [--seconds 60]   (a redraw every 200 ms, nothing changed)
+//   app only: [--satellites 30], the satellites in view from the start on;
+//             [--tint overlay], ColorOverlay (cached) in place of ColorTint.
 //   kiv-bench app|bare memory [--reports 100,10000]
 //   bare only: [--size WIDTHxHEIGHT], the window size of the app side.
 
@@ -28,6 +30,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -59,6 +62,8 @@ struct Options
     int samples = 5;
     int warmup = 2;
     int seconds = 60;
+    int satellites = StartupSatellites;
+    bool overlayTint = false;
     int windows = 10;
     QList<int> reports { 100, 10000 };
     int width = 500;
@@ -98,6 +103,11 @@ bool parseOptions(int argc, char **argv, Options &options)
             options.warmup = qMax(0, atoi(value));
         else if (name == "--seconds")
             options.seconds = qMax(1, atoi(value));
+        else if (name == "--satellites")
+            options.satellites = qMax(0, atoi(value));
+        else if (name == "--tint"
+                 && (qstrcmp(value, "overlay") == 0 || qstrcmp(value, "colortint") == 0))
+            options.overlayTint = qstrcmp(value, "overlay") == 0;
         else if (name == "--windows")
             options.windows = qMax(1, atoi(value));
         else if (name == "--reports")
@@ -207,6 +217,10 @@ public:
             }
             QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
             registerSatelliteTypes();
+            // Registered last, a type of the same name and version wins.
+            if (m_options.overlayTint)
+                qmlRegisterType(QUrl(QStringLiteral("qrc:/bench/OverlayTint.qml")), "Satellite", 1,
+                                0, "ColorTint");
             m_engine = std::make_unique<QQmlApplicationEngine>();
             m_engine->setUrlInterceptor(nullptr);
             m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
@@ -239,7 +253,7 @@ public:
                 fprintf(stderr, "kiv-bench: the scripted satellite source is not in use\n");
                 return false;
             }
-            sendReport(makeReport(StartupSatellites, 0));
+            sendReport(makeReport(m_options.satellites, 0));
             ScriptedPositioning::instance().emitPosition(benchPosition(0));
         }
         m_loadedNs = FrameProbe::monotonicNs();
@@ -435,7 +449,7 @@ private:
         int sample = 0;
         QTimer satellites;
         QObject::connect(&satellites, &QTimer::timeout,
-                         [&] { sendReport(makeReport(StartupSatellites, ++sample)); });
+                         [&] { sendReport(makeReport(m_options.satellites, ++sample)); });
         satellites.start(2000);
         QTimer position;
         QObject::connect(&position, &QTimer::timeout, [&] {

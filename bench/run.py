@@ -7,8 +7,9 @@ folders). Application (A) and bare window (B) runs alternate, A B A B ..., and
 every figure is given as median [min-max] over the runs, next to the same
 figure of the bare window from the same run and their ratio.
 
-    bench/run.py            # the full run, 4 to 8 minutes
+    bench/run.py            # the full run, 6 to 10 minutes
     bench/run.py --quick    # a short run, for trying changes
+    bench/run.py --frames   # only the frames, ColorTint against ColorOverlay (cached)
 """
 
 import argparse
@@ -36,6 +37,8 @@ def parse_args():
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
     parser.add_argument("--json", help="also write all raw figures to this file")
+    parser.add_argument("--frames", action="store_true",
+                        help="only the cost of a frame at 30 and 150 satellites, with ColorTint and with ColorOverlay")
     return parser.parse_args()
 
 
@@ -188,12 +191,20 @@ def instructions(binary, samples, size, results):
         shutil.rmtree(out, ignore_errors=True)
 
 
+FRAME_COUNTS = [30, 150]
+
+
 def frames(binary, runs, seconds, size, results):
+    """The window redrawn unchanged, at 30 and 150 satellites; the app also with
+    ColorOverlay (cached) in place of ColorTint, which has to earn its place."""
     for _ in range(runs):
-        for side in ("app", "bare"):
-            child = Child(bench_cmd(binary, side, "frames", "--seconds", seconds,
-                                    *(["--size", size] if side == "bare" else [])))
-            results.setdefault(side, []).append(child.wait(seconds + 120).lines[0]["cpuNsPerFrame"])
+        sides = [("app/%d" % n, "app", ["--satellites", n, "--tint", tint])
+                 for n in FRAME_COUNTS for tint in ("colortint", "overlay")]
+        for key, side, options in sides + [("bare", "bare", ["--size", size])]:
+            if key != "bare" and options[-1] == "overlay":
+                key += "/overlay"
+            child = Child(bench_cmd(binary, side, "frames", "--seconds", seconds, *options))
+            results.setdefault(key, []).append(child.wait(seconds + 120).lines[0]["cpuNsPerFrame"])
 
 
 def idle(binary, seconds, size, results):
@@ -233,11 +244,40 @@ def growth(costs):
     return low, high, (high / low if low > 0 else float("inf"))
 
 
-def table(res, args, runs):
-    rows = []
+def frame_rows(res, row):
+    fr = res.get("frames")
+    if not fr:
+        return
+    b = [v / 1e6 for v in fr["bare"]]
+    for n in FRAME_COUNTS:
+        a = [v / 1e6 for v in fr["app/%d" % n]]
+        row("Frame, N = %d: CPU of all threads per frame, window unchanged, a redraw every 200 ms (ms)" % n,
+            fmt(a, digits=2), fmt(b, digits=2), fmt(ratios(a, b)), "", None)
+    for n in FRAME_COUNTS:
+        a = [v / 1e6 for v in fr["app/%d" % n]]
+        o = [v / 1e6 for v in fr["app/%d/overlay" % n]]
+        # Each overlay run against the ColorTint run just before it.
+        r = ratios(o, a)
+        row("Frame, N = %d, ColorOverlay (cached) in place of ColorTint (ms); ratio to ColorTint" % n,
+            fmt(o, digits=2), "", fmt(r), "ColorTint kept: ≥ 1.1 ×", statistics.median(r) >= 1.1)
 
+
+def markdown(rows):
+    lines = ["| measure | kiv-gps | bare window | ratio | target | result |",
+             "|---|---|---|---|---|---|"]
+    lines += ["| %s |" % " | ".join(r) for r in rows]
+    return "\n".join(lines)
+
+
+def row_adder(rows):
     def row(what, app, bare, ratio, target, ok):
         rows.append((what, app, bare, ratio, target, "—" if ok is None else ("pass" if ok else "**fail**")))
+    return row
+
+
+def table(res, args, runs):
+    rows = []
+    row = row_adder(rows)
 
     st = res["startup"]
     a = [r["frameMs"] for r in st["app"]]
@@ -301,12 +341,7 @@ def table(res, args, runs):
         "%.1f" % (idl["app"]["total"] / idl["bare"]["total"]) if idl["bare"]["total"] > 0 else "—",
         "≤ 1 %", idl["app"]["total"] <= 0.01)
 
-    fr = res.get("frames")
-    if fr:
-        a = [v / 1e6 for v in fr["app"]]
-        b = [v / 1e6 for v in fr["bare"]]
-        row("Frame: CPU of all threads per frame, window unchanged, a redraw every 200 ms (ms)",
-            fmt(a, digits=2), fmt(b, digits=2), fmt(ratios(a, b)), "", None)
+    frame_rows(res, row)
 
     mem = res["memory"]
     first, last = mem["app"][0], mem["app"][-1]
@@ -318,10 +353,17 @@ def table(res, args, runs):
         "%.1f → %.1f (%+.1f)" % (bfirst["VmRSS"] / MB, blast["VmRSS"] / MB, bgrow),
         "", "within 5 MB", abs(grow) <= 5)
 
-    lines = ["| measure | kiv-gps | bare window | ratio | target | result |",
-             "|---|---|---|---|---|---|"]
-    lines += ["| %s |" % " | ".join(r) for r in rows]
-    return "\n".join(lines)
+    return markdown(rows)
+
+
+def frames_only(binary, runs):
+    """Only the frames: ColorTint against ColorOverlay (cached), in one run."""
+    res = {"frames": {}}
+    frames(binary, runs, 10, "500x500", res["frames"])
+    rows = []
+    frame_rows(res, row_adder(rows))
+    print(markdown(rows))
+    return res
 
 
 def inner(args):
@@ -330,6 +372,12 @@ def inner(args):
     samples = 3 if args.quick else 5
     seconds = 12 if args.quick else 60
     checkpoints = [100, 2000] if args.quick else [100, 10000]
+    if args.frames:
+        res = frames_only(binary, args.runs or (1 if args.quick else 3))
+        if args.json:
+            with open(args.json, "w") as f:
+                json.dump(res, f, indent=1)
+        return
     res = {"runs": runs, "idleSeconds": seconds}
     began = time.monotonic()
 

@@ -214,14 +214,30 @@ StableRowsModel::Row StableRowsModel::readRow(int row) const
     return values;
 }
 
+namespace {
+
+// Compared with their types: a strength of 0 is not an absent value. QVariant
+// compares floating point with a tolerance, which would hide small changes, and
+// finds NaN unequal to itself, which would announce a row on every report.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType())
+        return false;
+    if (a.userType() == QMetaType::Double || a.userType() == QMetaType::Float) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x == y || (qIsNaN(x) && qIsNaN(y));
+    }
+    return a == b;
+}
+
+} // namespace
+
 QVector<int> StableRowsModel::changedRoles(const Row &before, const Row &after) const
 {
     QVector<int> changed;
     for (int column = 0; column < m_roleIds.size(); ++column) {
-        // Compared with their types: a strength of 0 is not an absent value.
-        const QVariant &a = before.at(column);
-        const QVariant &b = after.at(column);
-        if (a.userType() != b.userType() || a != b)
+        if (!sameValue(before.at(column), after.at(column)))
             changed.append(m_roleIds.at(column));
     }
     return changed;

@@ -4,6 +4,7 @@
 #include "scriptedpositioning.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QGeoPositionInfo>
 #include <QSignalSpy>
 #include <QtTest>
@@ -22,6 +23,8 @@ private slots:
     void titleClickSelectsPage_data();
     void titleClickSelectsPage();
     void exitQuitsInFullScreen();
+    void errorNotice();
+    void accessibleTexts();
     void titleWidths_data();
     void titleWidths();
     void hiddenPagesCatchUp();
@@ -29,6 +32,7 @@ private slots:
 private:
     QList<QQuickItem *> titles() const;
     void setFullScreen(bool fullScreen);
+    void selectPage(int index);
 
     std::unique_ptr<MainWindowFixture> fixture;
     QQuickItem *toolbarList = nullptr;
@@ -259,15 +263,18 @@ void TestMainPage::titleWidths()
         QVERIFY(other->width() >= 100);
 }
 
+void TestMainPage::selectPage(int index)
+{
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                      MainWindowFixture::sceneCentre(titles().at(index)));
+    QTRY_COMPARE(chartList->property("contentX").toDouble(), index * chartList->width());
+}
+
 // Reports that arrive while a page is out of sight show on it when it comes back.
 void TestMainPage::hiddenPagesCatchUp()
 {
     setFullScreen(false);
-    const auto select = [this](int index) {
-        QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
-                          MainWindowFixture::sceneCentre(titles().at(index)));
-        QTRY_COMPARE(chartList->property("contentX").toDouble(), index * chartList->width());
-    };
+    const auto select = [this](int index) { selectPage(index); };
     const auto barIds = [this] {
         QList<int> ids;
         for (QQuickItem *label : fixture->items(QStringLiteral("satIdLabel")))
@@ -292,6 +299,133 @@ void TestMainPage::hiddenPagesCatchUp()
     select(1);
     QTRY_COMPARE(barIds(), secondIds);
     select(0);
+}
+
+// A source error shows over whichever page is current until the source reports again.
+void TestMainPage::errorNotice()
+{
+    setFullScreen(false);
+    QQuickItem *notice = fixture->item(QStringLiteral("errorNotice"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+    const auto title = [this] {
+        return fixture->item(QStringLiteral("errorTitle"))->property("text").toString();
+    };
+    const auto message = [this] {
+        return fixture->item(QStringLiteral("errorMessage"))->property("text").toString();
+    };
+    ScriptedPositioning &positioning = ScriptedPositioning::instance();
+
+    positioning.emitError(QGeoSatelliteInfoSource::AccessError);
+    QCOMPARE(title(), QStringLiteral("Error!"));
+    QCOMPARE(message(),
+             QStringLiteral("Can't connect to the backend of the satellite. Permission denied."));
+    const QRectF strip = chartList->mapRectToScene(QRectF(QPointF(), chartList->size()));
+    for (int page : { 1, 2, 0 }) {
+        selectPage(page);
+        QVERIFY(notice->isVisible());
+        // Centred near the top of the page area, above the page.
+        const QRectF area = notice->mapRectToScene(QRectF(QPointF(), notice->size()));
+        QVERIFY(strip.contains(area));
+        QCOMPARE(area.top(), strip.top() + 10);
+        QVERIFY(qAbs(area.center().x() - strip.center().x()) <= 0.5);
+        QQuickItem *pageArea = chartList->parentItem();
+        const QPointF centre = pageArea->mapFromScene(area.center());
+        QCOMPARE(pageArea->childAt(centre.x(), centre.y()), notice);
+    }
+
+    // It outlasts the restart 5 s later, while no report comes.
+    QTest::qWait(5500);
+    QVERIFY(notice->isVisible());
+    // A newer error replaces it.
+    positioning.emitError(QGeoSatelliteInfoSource::UnknownSourceError);
+    QCOMPARE(fixture->items(QStringLiteral("errorMessage")).size(), 1);
+    QCOMPARE(message(), QStringLiteral("Unknown error!"));
+    QVERIFY(notice->isVisible());
+    // A report ends it: in view or in use.
+    positioning.emitInView({ scriptedSatellite(4, 30) });
+    QVERIFY(!notice->isVisible());
+    positioning.emitError(QGeoSatelliteInfoSource::ClosedError);
+    QVERIFY(notice->isVisible());
+    positioning.emitInUse({});
+    QVERIFY(!notice->isVisible());
+
+    // A click on it closes it.
+    positioning.emitError(QGeoSatelliteInfoSource::ClosedError);
+    QCOMPARE(message(), QStringLiteral("The satellite backend closed the connection."));
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                      MainWindowFixture::sceneCentre(notice));
+    QVERIFY(!notice->isVisible());
+}
+
+// With assistive technology on, every text on every page says what it shows,
+// and every control says what it does.
+void TestMainPage::accessibleTexts()
+{
+    setFullScreen(false);
+    QAccessible::setActive(true);
+    const QList<QGeoSatelliteInfo> sky = scriptedSky(12);
+    ScriptedPositioning::instance().emitInView(sky);
+    ScriptedPositioning::instance().emitInUse(scriptedInUse(sky));
+    ScriptedPositioning::instance().emitPosition(QGeoPositionInfo(
+        QGeoCoordinate(52.52, 13.405, 34), QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC)));
+    ScriptedPositioning::instance().emitError(QGeoSatelliteInfoSource::ClosedError);
+
+    int texts = 0;
+    int controls = 0;
+    const auto check = [&] {
+        QList<QQuickItem *> pending { fixture->window()->contentItem() };
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (!item->isVisible())
+                continue;
+            pending += item->childItems();
+            const bool isText = item->inherits("QQuickText");
+            const bool isButton = item->inherits("QQuickAbstractButton");
+            const QString text = item->property("text").toString();
+            // Rows of the satellite list out of sight leave their texts empty.
+            if ((!isText && !isButton) || text.isEmpty())
+                continue;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY2(accessible, qPrintable(text));
+            QCOMPARE(accessible->text(QAccessible::Name), text);
+            QCOMPARE(accessible->role(), isText ? QAccessible::StaticText : QAccessible::Button);
+            ++(isText ? texts : controls);
+        }
+    };
+    for (int page = 0; page < 3; ++page) {
+        selectPage(page);
+        check();
+    }
+    // Down to the satellite rows.
+    QObject *flickable
+        = fixture->item(QStringLiteral("scroller"))->property("contentItem").value<QObject *>();
+    flickable->setProperty("contentY", flickable->property("contentHeight").toReal() - 400);
+    QTRY_VERIFY(!fixture->items(QStringLiteral("description")).isEmpty()
+                && !fixture->items(QStringLiteral("description"))
+                        .constLast()
+                        ->property("text")
+                        .toString()
+                        .isEmpty());
+    check();
+    flickable->setProperty("contentY", 0);
+    // The notice, the titles, the legend, the satellites, the chart, the totals and their rows.
+    QVERIFY2(texts > 100, qPrintable(QString::number(texts)));
+    QVERIFY(controls > 0); // the copy button
+
+    QQuickItem *notice = fixture->item(QStringLiteral("errorNotice"));
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(notice);
+    QVERIFY(alert);
+    QCOMPARE(alert->role(), QAccessible::AlertMessage);
+    QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Error!"));
+    QCOMPARE(alert->text(QAccessible::Description),
+             QStringLiteral("The satellite backend closed the connection."));
+    QAccessibleActionInterface *actions = alert->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!notice->isVisible());
+    QAccessible::setActive(false);
+    selectPage(0);
 }
 
 QTEST_MAIN(TestMainPage)

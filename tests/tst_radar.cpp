@@ -6,6 +6,8 @@
 #include <QAbstractItemModelTester>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestRadar : public QObject
@@ -22,9 +24,14 @@ private slots:
     void iconCentre();
     void elevationDoesNotMove();
     void tintsAndLabels();
-    void errorNotice();
+    void messagePage();
+    void legendReadable_data();
+    void legendReadable();
+    void iconsDrawn();
 
 private:
+    void settle();
+    QList<QQuickItem *> legendTexts() const;
     QQuickItem *item(const QString &id) const { return fixture->item(id, radarPage); }
     QList<QQuickItem *> satellites() const;
     QPointF centreInRadar(QQuickItem *satellite) const;
@@ -127,9 +134,7 @@ void TestRadar::layout()
                  landscape ? 1 + i : 1);
         QCOMPARE(QQmlProperty(entry, QStringLiteral("Layout.column"), context).read().toInt(),
                  landscape ? 0 : i);
-        QQuickItem *label = entry->childItems().last();
-        QCOMPARE(label->width(), landscape ? w / 6 - 30 : w / 3 - 40);
-        QCOMPARE(label->height(), 30.0);
+        // The label's own size: legendReadable.
         if (i > 0) {
             const QQuickItem *previous = entries.at(i - 1)->parentItem();
             if (landscape) {
@@ -278,37 +283,194 @@ void TestRadar::tintsAndLabels()
     QCOMPARE(swatches, QList<QColor>({ Qt::black, Qt::blue, Qt::red }));
 }
 
-void TestRadar::errorNotice()
+void TestRadar::messagePage()
 {
-    QQuickItem *notice = item(QStringLiteral("errorNotice"));
+    QQuickItem *notice = fixture->item(QStringLiteral("errorNotice"));
     QVERIFY(notice);
-    QVERIFY(!notice->isVisible());
-
-    ScriptedPositioning &positioning = ScriptedPositioning::instance();
-    positioning.emitError(QGeoSatelliteInfoSource::AccessError);
+    QVariantMap message;
+    message.insert(QStringLiteral("title"), QStringLiteral("Error!"));
+    message.insert(QStringLiteral("message"), QStringLiteral("Unknown error!"));
+    QVERIFY(QMetaObject::invokeMethod(radarPage, "showMessagePage",
+                                      Q_ARG(QVariant, QVariant(message))));
     QVERIFY(notice->isVisible());
-    QCOMPARE(text(QStringLiteral("errorTitle")), QStringLiteral("Error!"));
-    QCOMPARE(text(QStringLiteral("errorMessage")),
-             QStringLiteral("Can't connect to the backend of the satellite. Permission denied."));
-    // Over the radar, inside the plot area.
-    QQuickItem *radarRec = item(QStringLiteral("radarRec"));
-    const QRectF area = radarRec->mapRectToItem(radarPage, QRectF(QPointF(), radarRec->size()));
-    QVERIFY(area.contains(notice->mapRectToItem(radarPage, QRectF(QPointF(), notice->size()))));
+    QCOMPARE(notice->property("title").toString(), QStringLiteral("Error!"));
+    QCOMPARE(notice->property("message").toString(), QStringLiteral("Unknown error!"));
+    QMetaObject::invokeMethod(notice, "hide");
+}
 
-    // A click on it closes it.
-    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
-                      MainWindowFixture::sceneCentre(notice));
-    QVERIFY(!notice->isVisible());
+void TestRadar::settle()
+{
+    // The legend lays itself out before a frame, and again when texts wrap.
+    for (int i = 0; i < 2; ++i) {
+        QSignalSpy swapped(fixture->window(), &QQuickWindow::frameSwapped);
+        fixture->window()->update();
+        QVERIFY(swapped.wait());
+    }
+}
 
-    // A second error replaces the first one and starts the time again.
-    positioning.emitError(QGeoSatelliteInfoSource::ClosedError);
-    QTest::qWait(3000);
-    positioning.emitError(QGeoSatelliteInfoSource::UnknownSourceError);
-    QCOMPARE(fixture->items(QStringLiteral("errorMessage"), radarPage).size(), 1);
-    QCOMPARE(text(QStringLiteral("errorMessage")), QStringLiteral("Unknown error!"));
-    QTest::qWait(3000);
-    QVERIFY(notice->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 4000);
+QList<QQuickItem *> TestRadar::legendTexts() const
+{
+    QList<QQuickItem *> texts { item(QStringLiteral("dataLabel")) };
+    for (QQuickItem *space : fixture->items(QStringLiteral("space"), radarPage))
+        texts << space->parentItem()->childItems().last();
+    return texts;
+}
+
+// Where a centred text's glyphs lie, in scene coordinates.
+static QRectF paintedText(const QQuickItem *text)
+{
+    const double left = text->property("leftPadding").toDouble();
+    const double right = text->property("rightPadding").toDouble();
+    const double top = text->property("topPadding").toDouble();
+    const double bottom = text->property("bottomPadding").toDouble();
+    const double width = text->property("contentWidth").toDouble();
+    const double height = text->property("contentHeight").toDouble();
+    return text->mapRectToScene(QRectF(left + (text->width() - left - right - width) / 2,
+                                       top + (text->height() - top - bottom - height) / 2, width,
+                                       height));
+}
+
+void TestRadar::legendReadable_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("satellites");
+    // 1 the specified layout, 0 another one, -1 whichever fits.
+    QTest::addColumn<int>("specified");
+
+    // The smallest window's page is 500 x 470, landscape; 500 x 500 is the
+    // smallest portrait page.
+    for (int count : { 1, 12, 150 }) {
+        QTest::addRow("500 x 470 landscape, %d", count) << QSize(500, 500) << count << 0;
+        QTest::addRow("500 x 500 portrait, %d", count) << QSize(500, 530) << count << -1;
+    }
+    QTest::newRow("landscape between, 150") << QSize(800, 600) << 150 << -1;
+    QTest::newRow("wide landscape, 150") << QSize(1400, 700) << 150 << 1;
+    QTest::newRow("tall portrait, 150") << QSize(900, 1100) << 150 << 1;
+}
+
+// Every legend text whole, unshrunk and inside the legend; the specified
+// layout wherever its texts fit it.
+void TestRadar::legendReadable()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, satellites);
+    QFETCH(int, specified);
+
+    const QList<QGeoSatelliteInfo> sky = scriptedSky(satellites);
+    ScriptedPositioning::instance().emitInView(sky);
+    ScriptedPositioning::instance().emitInUse(scriptedInUse(sky));
+    QVERIFY(fixture->resize(window));
+    settle();
+
+    const bool landscape = radarPage->property("landscapeMode").toBool();
+    const double w = radarPage->width();
+    QQuickItem *legendRec = item(QStringLiteral("legendRec"));
+    const QRectF legend = legendRec->mapRectToScene(QRectF(QPointF(), legendRec->size()));
+    const QList<QQuickItem *> texts = legendTexts();
+    QCOMPARE(texts.size(), 4);
+    QList<QRectF> painted;
+    for (QQuickItem *text : texts) {
+        const QString what = text->property("text").toString();
+        // Drawn at its own font's size, at least 10 pixels: not shrunk to fit.
+        const QFont font = text->property("font").value<QFont>();
+        QVERIFY2(QFontInfo(font).pixelSize() >= 10, qPrintable(what));
+        QVERIFY2(text->property("contentHeight").toDouble()
+                     >= text->property("lineCount").toInt() * QFontMetricsF(font).height() - 0.5,
+                 qPrintable(what));
+        QVERIFY2(!text->property("truncated").toBool(), qPrintable(what));
+        const QRectF rect = paintedText(text);
+        QVERIFY2(legend.adjusted(-0.01, -0.01, 0.01, 0.01).contains(rect),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                .arg(what)
+                                .arg(rect.x())
+                                .arg(rect.y())
+                                .arg(rect.width())
+                                .arg(rect.height())));
+        painted << rect;
+    }
+    QVERIFY(texts.first()->property("text").toString().contains(
+        QStringLiteral("In view: %1").arg(satellites)));
+
+    // Nothing on top of anything else.
+    QList<QRectF> icons;
+    for (QQuickItem *icon : fixture->items(QStringLiteral("legendSatelliteImage"), radarPage)) {
+        icons << icon->mapRectToScene(QRectF(QPointF(), icon->size()));
+        QVERIFY(legend.contains(icons.last()));
+    }
+    for (int i = 0; i < painted.size(); ++i) {
+        for (int j = i + 1; j < painted.size(); ++j)
+            QVERIFY2(!painted.at(i).intersects(painted.at(j)), qPrintable(QString::number(i)));
+        for (const QRectF &icon : qAsConst(icons))
+            QVERIFY2(!painted.at(i).intersects(icon), qPrintable(QString::number(i)));
+    }
+
+    // The specified layout exactly, wherever every entry fits on one line beside its icon.
+    const double besideWidth = landscape ? w / 6 - 30 : w / 3 - 40;
+    bool fits = true;
+    for (QQuickItem *label : texts.mid(1)) {
+        const double natural = label->implicitWidth() - label->property("leftPadding").toDouble()
+            - label->property("rightPadding").toDouble();
+        fits = fits && natural <= besideWidth - 10;
+    }
+    if (specified >= 0)
+        QCOMPARE(fits, bool(specified));
+    for (int i = 1; i < texts.size(); ++i) {
+        QQuickItem *label = texts.at(i);
+        const QRectF icon = icons.at(i - 1);
+        const QRectF box = label->mapRectToScene(QRectF(QPointF(), label->size()));
+        if (fits) {
+            QCOMPARE(label->width(), besideWidth);
+            QCOMPARE(label->height(), 30.0);
+            QCOMPARE(label->property("lineCount").toInt(), 1);
+            QCOMPARE(box.left(), icon.right());
+            QCOMPARE(box.top(), icon.top());
+        } else if (landscape) {
+            // Under the icon, centred on it.
+            QVERIFY(box.top() >= icon.bottom());
+            QVERIFY(qAbs(painted.at(i).center().x() - icon.center().x()) <= 0.5);
+        } else {
+            // Beside it, the count under the name where the line is too long.
+            QCOMPARE(box.left(), icon.right());
+            QVERIFY(label->property("lineCount").toInt() <= 2);
+        }
+    }
+}
+
+void TestRadar::iconsDrawn()
+{
+    if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software"))
+        QCOMPARE(fixture->window()->rendererInterface()->graphicsApi(),
+                 QSGRendererInterface::Software);
+    QVERIFY(fixture->resize(QSize(700, 530)));
+    ScriptedPositioning::instance().emitInView(
+        { scriptedSatellite(3, 50, QGeoSatelliteInfo::GPS, 30, 0),
+          scriptedSatellite(70, 50, QGeoSatelliteInfo::GLONASS, 30, 180),
+          scriptedSatellite(150, 20, QGeoSatelliteInfo::Undefined, 30, 90) });
+    settle();
+    const QImage frame = fixture->window()->grabWindow();
+
+    // Each icon in its tint's colour: the tint beside the image it draws.
+    QList<QQuickItem *> images = fixture->items(QStringLiteral("satelliteImage"), radarPage);
+    images += fixture->items(QStringLiteral("legendSatelliteImage"), radarPage);
+    QCOMPARE(images.size(), 6);
+    for (QQuickItem *image : qAsConst(images)) {
+        const QList<QQuickItem *> siblings = image->parentItem()->childItems();
+        const QColor tint
+            = siblings.at(siblings.indexOf(image) + 1)->property("color").value<QColor>();
+        const QRect rect = image->mapRectToScene(QRectF(QPointF(), image->size())).toRect();
+        int inColour = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor pixel = frame.pixelColor(x, y);
+                if (qAbs(pixel.red() - tint.red()) + qAbs(pixel.green() - tint.green())
+                        + qAbs(pixel.blue() - tint.blue())
+                    < 60)
+                    ++inColour;
+            }
+        }
+        QVERIFY2(inColour >= 40,
+                 qPrintable(QStringLiteral("%1 pixels of %2").arg(inColour).arg(tint.name())));
+    }
 }
 
 QTEST_MAIN(TestRadar)

@@ -54,7 +54,7 @@ void TestResources::documentsLoad_data()
          { "main.qml", "pages/MainPage.qml", "pages/components/Radar.qml",
            "pages/components/Chart.qml", "pages/components/Total.qml",
            "pages/components/TotalHeader.qml", "pages/components/TotalElement.qml",
-           "pages/components/SatelliteList.qml" })
+           "pages/components/SatelliteList.qml", "pages/components/ErrorNotice.qml" })
         QTest::newRow(document) << QStringLiteral("/qml/") + QLatin1String(document);
 }
 

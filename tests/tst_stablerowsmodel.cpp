@@ -9,12 +9,13 @@ namespace {
 
 constexpr auto TestMode = QAbstractItemModelTester::FailureReportingMode::QtTest;
 
-enum Role { IdRole = Qt::UserRole + 1, ValueRole, NameRole };
+enum Role { IdRole = Qt::UserRole + 1, ValueRole, NameRole, RealRole };
 
 struct Record
 {
     int id;
     int value;
+    double real = 0;
 };
 
 using Records = QVector<Record>;
@@ -55,13 +56,17 @@ public:
             return record.value;
         case NameRole:
             return QStringLiteral("#%1").arg(record.id);
+        case RealRole:
+            return record.real;
         }
         return {};
     }
 
     QHash<int, QByteArray> roleNames() const override
     {
-        return { { IdRole, "id" }, { ValueRole, "value" }, { NameRole, "name" } };
+        return {
+            { IdRole, "id" }, { ValueRole, "value" }, { NameRole, "name" }, { RealRole, "real" }
+        };
     }
 
 private:
@@ -144,7 +149,7 @@ void TestStableRowsModel::resetBecomesDifference_data()
     QTest::addColumn<int>("insertedTo");
 
     const Records three { { 3, 30 }, { 5, 50 }, { 9, 90 } };
-    // Role numbers relative to Qt::UserRole: 1 id, 2 value, 3 name.
+    // Role numbers relative to Qt::UserRole: 1 id, 2 value, 3 name, 4 real.
     QTest::newRow("same rows") << three << three << QByteArrayList() << -1 << -1 << -1;
     QTest::newRow("one value") << three << Records { { 3, 30 }, { 5, 51 }, { 9, 90 } }
                                << QByteArrayList { "1-1:2" } << -1 << -1 << -1;
@@ -165,6 +170,17 @@ void TestStableRowsModel::resetBecomesDifference_data()
         << QByteArrayList { "0-2:1,2,3" } << -1 << 3 << 3;
     QTest::newRow("to empty") << three << Records() << QByteArrayList() << 0 << -1 << -1;
     QTest::newRow("from empty") << Records() << three << QByteArrayList() << -1 << 0 << 2;
+    // Doubles compare exactly, and NaN stays NaN.
+    const double nan = qQNaN();
+    QTest::newRow("tiny double change")
+        << Records { { 3, 30, 45.0 } } << Records { { 3, 30, 45.0000000000001 } }
+        << QByteArrayList { "0-0:4" } << -1 << -1 << -1;
+    QTest::newRow("same NaN") << Records { { 3, 30, nan } } << Records { { 3, 30, nan } }
+                              << QByteArrayList() << -1 << -1 << -1;
+    QTest::newRow("to NaN") << Records { { 3, 30, 45.0 } } << Records { { 3, 30, nan } }
+                            << QByteArrayList { "0-0:4" } << -1 << -1 << -1;
+    QTest::newRow("from NaN") << Records { { 3, 30, nan } } << Records { { 3, 30, 0.0 } }
+                              << QByteArrayList { "0-0:4" } << -1 << -1 << -1;
 }
 
 void TestStableRowsModel::resetBecomesDifference()

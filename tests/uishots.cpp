@@ -1,6 +1,7 @@
-// Developer tool, not a test: shows the real window with a dozen scripted GPS
-// and GLONASS satellites and saves screenshots of its states into a folder.
+// Developer tool, not a test: shows the real window with scripted GPS and
+// GLONASS satellites and saves screenshots of its states into a folder.
 // Usage: kiv-ui-shots OUTDIR [unavailable]
+// Under QT_QUICK_BACKEND=software it shows what the software renderer draws.
 #include "mainwindowfixture.h"
 #include "scriptedpositioning.h"
 
@@ -16,6 +17,19 @@ void save(QQuickWindow *window, const QString &path)
     QTest::qWait(800); // let animations and image loads settle
     window->grabWindow().save(path);
     qInfo("%s", qPrintable(path));
+}
+
+void showSky(int count)
+{
+    const QList<QGeoSatelliteInfo> sky = scriptedSky(count);
+    ScriptedPositioning::instance().emitInView(sky);
+    ScriptedPositioning::instance().emitInUse(scriptedInUse(sky));
+}
+
+void showPage(MainWindowFixture &fixture, int index)
+{
+    fixture.item(QStringLiteral("chartList"))->setProperty("currentIndex", index);
+    QTest::qWait(700); // the strip's move
 }
 
 } // namespace
@@ -42,59 +56,55 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QList<QGeoSatelliteInfo> inView;
-    QList<QGeoSatelliteInfo> inUse;
-    const int strengths[] = { 5, 15, 25, 35, 45, 55, 65, 80, 95, 40, 28, 12 };
-    for (int i = 0; i < 12; ++i) {
-        const bool gps = i % 2 == 0;
-        const QGeoSatelliteInfo info = scriptedSatellite(
-            gps ? 2 + i : 65 + i, strengths[i],
-            gps ? QGeoSatelliteInfo::GPS : QGeoSatelliteInfo::GLONASS, 20 + 5 * i, 30 * i + 7);
-        inView << info;
-        if (i % 3 != 2)
-            inUse << info;
-    }
-    ScriptedPositioning::instance().emitInView(inView);
-    ScriptedPositioning::instance().emitInUse(inUse);
+    showSky(12);
     ScriptedPositioning::instance().emitPosition(
         QGeoPositionInfo(QGeoCoordinate(52.52, 13.405, 34), QDateTime::currentDateTimeUtc()));
 
     save(window, out + QStringLiteral("/landscape.png"));
     fixture.resize(QSize(500, 800));
     save(window, out + QStringLiteral("/portrait.png"));
-    fixture.resize(QSize(500, 500));
-    save(window, out + QStringLiteral("/minimum.png"));
+
+    // The legend in the smallest window, in both layouts: 500 x 470 is the
+    // page of the 500 x 500 window, and 500 x 500 the smallest portrait page.
+    for (int count : { 1, 12, 150 }) {
+        showSky(count);
+        fixture.resize(QSize(500, 500));
+        save(window, out + QStringLiteral("/minimum-landscape-%1.png").arg(count));
+        fixture.resize(QSize(500, 530));
+        save(window, out + QStringLiteral("/minimum-portrait-%1.png").arg(count));
+    }
+    showSky(12);
 
     window->setVisibility(QWindow::FullScreen);
     // No window manager under Xvfb: give the window the screen ourselves.
     fixture.resize(window->screen()->size());
     save(window, out + QStringLiteral("/fullscreen.png"));
 
-    QVariantMap message;
-    message.insert(QStringLiteral("title"), QStringLiteral("Error!"));
-    message.insert(QStringLiteral("message"),
-                   QStringLiteral("The satellite backend closed the connection."));
-    QMetaObject::invokeMethod(fixture.radarPage(), "showMessagePage",
-                              Q_ARG(QVariant, QVariant(message)));
-    save(window, out + QStringLiteral("/error.png"));
-
     // The other two pages, windowed again.
     window->setVisibility(QWindow::Windowed);
     fixture.resize(QSize(900, 600));
-    QQuickItem *strip = fixture.item(QStringLiteral("chartList"));
-    strip->setProperty("currentIndex", 1);
-    QTest::qWait(700); // the strip's move
+    showPage(fixture, 1);
     save(window, out + QStringLiteral("/chart.png"));
-    strip->setProperty("currentIndex", 2);
-    QTest::qWait(700);
+    showPage(fixture, 2);
     save(window, out + QStringLiteral("/total.png"));
     // The satellite rows at the bottom of the totals page.
-    if (QQuickItem *scroller = fixture.item(QStringLiteral("scroller"))) {
-        QObject *flickable = scroller->property("contentItem").value<QObject *>();
-        if (flickable)
-            flickable->setProperty(
-                "contentY", flickable->property("contentHeight").toReal() - scroller->height());
-    }
+    QObject *flickable = nullptr;
+    if (QQuickItem *scroller = fixture.item(QStringLiteral("scroller")))
+        flickable = scroller->property("contentItem").value<QObject *>();
+    if (flickable)
+        flickable->setProperty("contentY",
+                               flickable->property("contentHeight").toReal()
+                                   - fixture.item(QStringLiteral("scroller"))->height());
     save(window, out + QStringLiteral("/list.png"));
+    if (flickable)
+        flickable->setProperty("contentY", 0);
+
+    // A source error over each page, until the next report.
+    ScriptedPositioning::instance().emitError(QGeoSatelliteInfoSource::ClosedError);
+    const char *const pages[] = { "radar", "chart", "total" };
+    for (int page = 0; page < 3; ++page) {
+        showPage(fixture, page);
+        save(window, out + QStringLiteral("/error-%1.png").arg(QLatin1String(pages[page])));
+    }
     return 0;
 }

@@ -172,6 +172,16 @@ Page {
         verticalAlignment: Text.AlignVCenter
     }
 
+    // Over whichever page is current; the radar page reports the errors to it.
+    ErrorNotice {
+        id: errorNotice
+
+        anchors.horizontalCenter: chartList.horizontalCenter
+        anchors.top: chartList.top
+        anchors.topMargin: 10 * dpiRatio
+        maximumWidth: chartList.width - 20 * dpiRatio
+    }
+
     Component {
         id: radarComponent
 

@@ -191,6 +191,29 @@ QGeoSatelliteInfo scriptedSatellite(int id, int strength, QGeoSatelliteInfo::Sat
     return info;
 }
 
+QList<QGeoSatelliteInfo> scriptedSky(int count)
+{
+    QList<QGeoSatelliteInfo> sky;
+    for (int i = 0; i < count; ++i) {
+        QGeoSatelliteInfo::SatelliteSystem system = QGeoSatelliteInfo::GLONASS;
+        if (i % 5 == 0)
+            system = QGeoSatelliteInfo::GPS;
+        else if (i % 10 == 9)
+            system = QGeoSatelliteInfo::Undefined;
+        sky << scriptedSatellite(i + 1, 5 + (i * 37) % 90, system, 10 + (i * 13) % 80,
+                                 (i * 47) % 360);
+    }
+    return sky;
+}
+
+QList<QGeoSatelliteInfo> scriptedInUse(const QList<QGeoSatelliteInfo> &sky)
+{
+    QList<QGeoSatelliteInfo> inUse;
+    for (int i = 0; i < sky.size(); i += 2)
+        inUse << sky.at(i);
+    return inUse;
+}
+
 // The factory Qt Positioning finds as its default source under QtTest.
 class ScriptedPositionPlugin : public QObject, public QGeoPositionInfoSourceFactory
 {

@@ -105,3 +105,8 @@ QGeoSatelliteInfo scriptedSatellite(int id, int strength,
                                     QGeoSatelliteInfo::SatelliteSystem system
                                     = QGeoSatelliteInfo::GPS,
                                     double elevation = qQNaN(), double azimuth = qQNaN());
+// A sky of `count` satellites spread round the rings: one in five GPS, one in
+// ten of no known system and the rest GLONASS (105 of 150, so that its count
+// runs to three digits); every other one in use.
+QList<QGeoSatelliteInfo> scriptedSky(int count);
+QList<QGeoSatelliteInfo> scriptedInUse(const QList<QGeoSatelliteInfo> &sky);

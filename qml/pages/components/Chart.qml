@@ -142,23 +142,6 @@ Column {
             }
         }
 
-        // Set the fonts and colours of the bars' texts, as Labels there would have them;
-        // Texts are much cheaper to create than Labels.
-        Label {
-            id: strengthLabelStyle
-
-            visible: false
-            font.pixelSize: 10 * dpiRatio
-            enabled: false
-        }
-
-        Label {
-            id: satIdLabelStyle
-
-            visible: false
-            font.pixelSize: 20 * dpiRatio
-        }
-
         ListView {
             anchors.left: yRect.right
             anchors.right: parent.right
@@ -190,23 +173,22 @@ Column {
                     color: inUse ? "#5682a3" : "#cddae5"
                 }
 
-                Text {
+                Label {
                     anchors.horizontalCenter: satRect.horizontalCenter
                     y: Math.max(0, satRect.y - height)
-                    color: strengthLabelStyle.color
-                    font: strengthLabelStyle.font
+                    font.pixelSize: 10 * dpiRatio
+                    enabled: false
                     text: strength
                 }
 
-                Text {
+                Label {
                     id: satIdLabel
 
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: xRect.anchors.bottomMargin + xRect.height
                     verticalAlignment: Text.AlignBottom
-                    color: satIdLabelStyle.color
-                    font: satIdLabelStyle.font
+                    font.pixelSize: 20 * dpiRatio
                     text: satelliteId
                 }
             }

@@ -9,12 +9,10 @@ Item {
 
     readonly property bool landscapeMode: width > height
 
-    // Shows one notice over the radar; a newer one replaces it.
+    // Shows the error over whichever page is current, in the main page's notice,
+    // until the source reports again; a newer error replaces it.
     function showMessagePage(msg) {
-        errorTitle.text = msg.title;
-        errorMessage.text = msg.message;
-        errorNotice.visible = true;
-        errorTimer.restart();
+        errorNotice.show(msg.title, msg.message);
     }
 
     Rectangle {
@@ -29,6 +27,17 @@ Item {
             id: legendGridLayout
 
             readonly property int systemCount: PositioningSystemModel.rowCount()
+            // In a landscape column too narrow for an entry's text beside its icon, every
+            // text goes under its icon; fonts keep their size.
+            readonly property bool stacked: {
+                if (!root.landscapeMode)
+                    return false;
+                for (var i = 0; i < children.length; ++i) {
+                    if (children[i].fitsBeside === false)
+                        return true;
+                }
+                return false;
+            }
 
             anchors.fill: parent
             columns: root.landscapeMode ? 1 : 3
@@ -43,9 +52,8 @@ Item {
                 Layout.columnSpan: legendGridLayout.columns
                 Layout.fillWidth: true
                 Layout.maximumWidth: legendRec.width
-                // In a narrow legend the text shrinks rather than running under the radar.
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 7
+                // In a narrow legend each number goes under its name.
+                wrapMode: Text.WordWrap
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -59,29 +67,45 @@ Item {
 
                 model: PositioningSystemModel
 
-                Row {
+                // A row of space, icon and text; stacked, a column of them.
+                Grid {
+                    // The text's width beside the icon. It runs past the cell by the
+                    // width of space, so the text keeps that much off its right end.
+                    readonly property real besideWidth: (root.landscapeMode ? legendRec.width
+                                                                            : legendRec.width / 3)
+                                                        - (legendSatelliteImage.width
+                                                           + (legendGridLayout.columns - 1)
+                                                           * legendGridLayout.columnSpacing)
+                    readonly property bool fitsBeside: entryLabel.implicitWidth
+                                                       - entryLabel.leftPadding
+                                                       - entryLabel.rightPadding
+                                                       <= besideWidth - space.width
+
                     // One column in landscape, three in portrait; keyed to the grid's
                     // own column count so that no cell ever lies outside the grid.
                     Layout.row: 1 + Math.floor(index / legendGridLayout.columns)
                     Layout.column: index % legendGridLayout.columns
                     Layout.rowSpan: 1
                     Layout.columnSpan: 1
+                    columns: legendGridLayout.stacked ? 1 : 3
 
                     Item {
                         id: space
 
                         width: 10
-                        height: 30 * dpiRatio
+                        height: legendGridLayout.stacked ? 0 : 30 * dpiRatio
                     }
 
+                    // Stacked, as wide as the legend, with the icon in its middle.
                     Item {
-                        width: 30 * dpiRatio
-                        height: width
+                        width: legendGridLayout.stacked ? legendRec.width : 30 * dpiRatio
+                        height: 30 * dpiRatio
 
                         // Drawn by the tint beneath its overlay, as on the radar.
                         Image {
                             id: legendSatelliteImage
 
+                            anchors.horizontalCenter: parent.horizontalCenter
                             height: parent.height
                             width: height
                             visible: false
@@ -99,15 +123,17 @@ Item {
                     }
 
                     Label {
-                        width: (root.landscapeMode ? legendRec.width : legendRec.width / 3)
-                               - (legendSatelliteImage.width
-                                  + (legendGridLayout.columns - 1) * legendGridLayout.columnSpacing)
-                        height: legendSatelliteImage.height
-                        // Shrinks to the part of the legend left visible beside the
-                        // icon, rather than running under the radar.
-                        rightPadding: 10
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPointSize: 4
+                        id: entryLabel
+
+                        // Stacked, centred under the icon: the padding is past the legend's edge.
+                        width: (legendGridLayout.stacked ? legendRec.width + space.width
+                                                         : parent.besideWidth)
+                        height: legendGridLayout.stacked
+                                ? implicitHeight
+                                : Math.max(legendSatelliteImage.height, implicitHeight)
+                        rightPadding: space.width
+                        // Where the text does not fit on one line, the count goes under the name.
+                        wrapMode: Text.WordWrap
                         font.bold: true
                         font.pointSize: 10
                         horizontalAlignment: Text.AlignHCenter
@@ -151,14 +177,6 @@ Item {
                 source: "qrc:/qml/images/gps-location.png"
             }
 
-            // Sets the font and colour of the satellites' texts, as a Label here would have them.
-            Label {
-                id: satelliteLabelStyle
-
-                visible: false
-                font.pixelSize: 30 * dpiRatio / 2
-            }
-
             Repeater {
                 // The satellite model's rows, with delegates kept across its resets.
                 model: StableRowsModel {
@@ -197,95 +215,17 @@ Item {
                         color: PositioningSystemModel.getSystemColor(typeId)
                     }
 
-                    // A Text in the looks of satelliteLabelStyle: cheaper to create than a Label.
-                    Text {
+                    Label {
                         anchors.top: parent.bottom
                         x: 0
                         width: satelliteImage.width
                         height: satelliteImage.height / 2
-                        color: satelliteLabelStyle.color
-                        font: satelliteLabelStyle.font
+                        font.pixelSize: height
                         horizontalAlignment: Text.AlignHCenter
                         text: inUse ? "[" + satelliteId + "]" : satelliteId
                     }
                 }
             }
-        }
-    }
-
-    Rectangle {
-        id: errorNotice
-
-        anchors.horizontalCenter: radarRec.horizontalCenter
-        anchors.top: radarRec.top
-        anchors.topMargin: 10 * dpiRatio
-        // Measured apart from the labels: a wrapping label's own size depends on this width.
-        width: Math.min(radarRec.width - 20 * dpiRatio,
-                        Math.max(titleMetrics.implicitWidth, messageMetrics.implicitWidth)
-                        + 24 * dpiRatio)
-        height: errorColumn.implicitHeight + 16 * dpiRatio
-        visible: false
-        radius: 4 * dpiRatio
-        color: "#e6333333"
-        border.color: "#cc3333"
-        border.width: 2
-
-        // Unwrapped copies of the two texts, for their natural widths.
-        Label {
-            id: titleMetrics
-
-            visible: false
-            font: errorTitle.font
-            text: errorTitle.text
-        }
-
-        Label {
-            id: messageMetrics
-
-            visible: false
-            font: errorMessage.font
-            text: errorMessage.text
-        }
-
-        Column {
-            id: errorColumn
-
-            anchors.centerIn: parent
-            width: parent.width - 24 * dpiRatio
-            spacing: 4 * dpiRatio
-
-            Label {
-                id: errorTitle
-
-                width: parent.width
-                color: "#ff5555"
-                font.bold: true
-                font.pixelSize: 16 * dpiRatio
-                horizontalAlignment: Text.AlignHCenter
-            }
-
-            Label {
-                id: errorMessage
-
-                width: parent.width
-                color: "white"
-                font.pixelSize: 14 * dpiRatio
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-            }
-        }
-
-        // Only the notice itself takes the click; the radar stays usable.
-        MouseArea {
-            anchors.fill: parent
-            onClicked: errorNotice.visible = false
-        }
-
-        Timer {
-            id: errorTimer
-
-            interval: 5000
-            onTriggered: errorNotice.visible = false
         }
     }
 

@@ -35,22 +35,6 @@ ListView {
         active: satelliteList.visible
     }
 
-    // Set the fonts and colours of the rows' texts, as Labels there would have them;
-    // Texts are much cheaper to create than Labels.
-    Label {
-        id: nameLabelStyle
-
-        visible: false
-        font.pixelSize: 18 * dpiRatio
-    }
-
-    Label {
-        id: descriptionLabelStyle
-
-        visible: false
-        font.pixelSize: 15 * dpiRatio
-    }
-
     delegate: Rectangle {
         readonly property bool shown: index >= satelliteList.firstShownRow
                                       && index <= satelliteList.lastShownRow
@@ -64,20 +48,19 @@ ListView {
 
             anchors.fill: parent
 
-            Text {
+            Label {
                 id: name
 
                 x: 10 * dpiRatio
                 width: parent.width - x - 10 * dpiRatio
-                color: nameLabelStyle.color
-                font: nameLabelStyle.font
+                font.pixelSize: 18 * dpiRatio
                 fontSizeMode: Text.FixedSize
                 verticalAlignment: Text.AlignBottom
                 elide: Text.ElideRight
                 text: shown ? satelliteList.satelliteText + satelliteId : ""
             }
 
-            Text {
+            Label {
                 id: description
 
                 anchors.left: parent.left
@@ -86,7 +69,7 @@ ListView {
                 anchors.rightMargin: 10 * dpiRatio
                 y: name.height + 3 * dpiRatio
                 color: "#666"
-                font: descriptionLabelStyle.font
+                font.pixelSize: 15 * dpiRatio
                 text: !shown ? ""
                              : satelliteList.strengthText + strength + "\n"
                                + satelliteList.inUseText

@@ -65,6 +65,8 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("Copy coordinates")
                 enabled: !isNaN(SatelliteModel.latitude) && !isNaN(SatelliteModel.longitude)
+                // Its own text item is not a Label, so the button names itself.
+                Accessible.name: text
 
                 contentItem: Text {
                     text: copyCoordinatesBtn.text
@@ -73,6 +75,9 @@ Item {
                     font.pointSize: 10
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    // A plain Text says nothing to a screen reader: it says what a Label would.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
 
                 background: Rectangle {
