@@ -5,7 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// A stand-in gpsd on 127.0.0.1 that the test scripts line by line.
+// A stand-in gpsd on 127.0.0.1 that the test scripts line by line. Like gpsd
+// it answers ?VERSION; unless told to stay silent.
 class FakeGpsd : public QObject
 {
 public:
@@ -20,8 +21,12 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *client = m_server.nextPendingConnection()) {
                 m_clients.append(client);
-                connect(client, &QTcpSocket::readyRead, this,
-                        [this, client] { received += client->readAll(); });
+                connect(client, &QTcpSocket::readyRead, this, [this, client] {
+                    const QByteArray data = client->readAll();
+                    received += data;
+                    if (answersProbes && data.contains("?VERSION;"))
+                        client->write(greeting() + '\n');
+                });
                 connect(client, &QTcpSocket::disconnected, this, [this, client] {
                     m_clients.removeAll(client);
                     client->deleteLater();
@@ -58,8 +63,11 @@ public:
         for (QTcpSocket *client : clients)
             client->abort();
     }
+    // In the order they connected.
+    void dropClient(int index) { m_clients.at(index)->abort(); }
 
     QByteArray received;
+    bool answersProbes = true;
     int connections = 0;
     int disconnects = 0;
 

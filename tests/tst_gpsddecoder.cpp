@@ -44,6 +44,30 @@ private slots:
         QTest::newRow("no satellites")
             << QByteArray(R"({"class":"SKY","satellites":[]})") << QList<int>() << QList<int>()
             << QList<int>() << QList<bool>() << QList<int>();
+        // Without gnssid (older gpsd, some binary drivers) gpsd's PRN ranges tell:
+        // GPS 1-32, SBAS 33-64, GLONASS 65-96; the edges of each.
+        QByteArray noGnssId = R"({"class":"SKY","satellites":[)";
+        const QList<int> prns { 1, 32, 33, 64, 65, 96, 97, 120, 193, 301 };
+        for (int prn : prns)
+            noGnssId += "{\"PRN\":" + QByteArray::number(prn) + R"(,"ss":30.0,"used":false},)";
+        noGnssId.chop(1);
+        noGnssId += "]}";
+        QTest::newRow("no gnssid")
+            << noGnssId << prns << QList<int> { 1, 1, 0, 0, 2, 2, 0, 0, 0, 0 }
+            << QList<int> { 30, 30, 30, 30, 30, 30, 30, 30, 30, 30 }
+            << QList<bool> { false, false, false, false, false, false, false, false, false, false }
+            << QList<int>();
+        // A multi-band receiver lists a satellite once a signal, each used or not.
+        QTest::newRow("one satellite per signal") << QByteArray(
+            R"({"class":"SKY","nSat":3,"uSat":2,"satellites":[)"
+            R"({"PRN":5,"gnssid":0,"svid":5,"sigid":0,"az":70.0,"el":30.0,"ss":41.0,"used":true},)"
+            R"({"PRN":5,"gnssid":0,"svid":5,"sigid":3,"az":70.0,"el":30.0,"ss":35.0,"used":false},)"
+            R"({"PRN":5,"gnssid":0,"svid":5,"sigid":4,"az":70.0,"el":30.0,"ss":38.0,"used":true}]})")
+                                                  << QList<int> { 5, 5, 5 }
+                                                  << QList<int> { 1, 1, 1 }
+                                                  << QList<int> { 41, 35, 38 }
+                                                  << QList<bool> { true, true, true }
+                                                  << QList<int> { 5, 5 };
     }
 
     void sky()
@@ -123,6 +147,15 @@ private slots:
             R"({"class":"TPV","mode":3,"time":"2034-01-09T08:14:21.000Z","lat":55.686591667,"lon":37.621453333,"altHAE":80.7,"track":301.29,"speed":0.309})")
                                          << true << true << 55.686591667 << 37.621453333 << 80.7
                                          << t2 << 0.309 << 301.29 << nan << nan;
+        // Before the receiver knows the date: a fix all the same, as new as its report.
+        QTest::newRow("mode 2 without time") << QByteArray(
+            R"({"class":"TPV","mode":2,"lat":44.069011000,"lon":-121.314246833,"magvar":14.4})")
+                                             << true << false << 44.069011 << -121.314246833 << nan
+                                             << QDateTime() << nan << nan << nan << nan;
+        QTest::newRow("mode 3 without time") << QByteArray(
+            R"({"class":"TPV","mode":3,"lat":55.686591667,"lon":37.621453333,"altMSL":80.7,"speed":0.309})")
+                                             << true << true << 55.686591667 << 37.621453333 << 80.7
+                                             << QDateTime() << 0.309 << nan << nan << nan;
         // Seen at the start of a replay: mode 3 before any coordinate.
         QTest::newRow("mode 3 without coordinate")
             << QByteArray(R"({"class":"TPV","mode":3,"epv":23.000,"eph":48.640,"sep":52.250})")
@@ -144,12 +177,17 @@ private slots:
         QFETCH(double, epv);
 
         GpsdDecoder decoder;
+        const QDateTime before = QDateTime::currentDateTimeUtc();
         QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Position));
+        const QDateTime after = QDateTime::currentDateTimeUtc();
         const QGeoPositionInfo info = decoder.position();
         const QGeoCoordinate where = info.coordinate();
         QCOMPARE(where.isValid(), fix);
-        QCOMPARE(info.timestamp(), time);
-        QCOMPARE(info.isValid(), fix && time.isValid());
+        if (fix && !time.isValid())
+            QVERIFY(info.timestamp() >= before && info.timestamp() <= after);
+        else
+            QCOMPARE(info.timestamp(), time);
+        QCOMPARE(info.isValid(), fix);
         if (fix) {
             QCOMPARE(where.type(),
                      threeD ? QGeoCoordinate::Coordinate3D : QGeoCoordinate::Coordinate2D);
@@ -174,7 +212,16 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("version") << QByteArray(
             R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
-        QTest::newRow("devices") << QByteArray(R"({"class":"DEVICES","devices":[]})");
+        // gpsd 3.25 and later, after each full SKY: no word on the satellites.
+        QTest::newRow("dop-only sky")
+            << QByteArray(R"({"class":"SKY","hdop":0.64,"pdop":1.05,"vdop":0.83,"uSat":12})");
+        QTest::newRow("counts-only sky")
+            << QByteArray(R"({"class":"SKY","device":"/dev/ttyACM0","nSat":14,"uSat":9})");
+        QTest::newRow("device opened") << QByteArray(
+            R"({"class":"DEVICE","path":"/dev/pts/1","activated":"2034-11-01T17:19:45.000Z"})");
+        QTest::newRow("device closed without path")
+            << QByteArray(R"({"class":"DEVICE","activated":0})");
+        QTest::newRow("devices without list") << QByteArray(R"({"class":"DEVICES"})");
         QTest::newRow("nmea") << QByteArray(
             "$GPGGA,081412.000,5541.1956,N,03737.2877,E,1,5,4.87,66.2,M,14.5,M,,*6A");
         QTest::newRow("garbage") << QByteArray("\x01\xff{{{\"class\":");
@@ -191,6 +238,51 @@ private slots:
         QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Nothing));
         // What was known stays.
         QCOMPARE(decoder.satellitesInView().size(), 4);
+    }
+
+    void devices_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QStringList>("devices");
+
+        QTest::newRow("sky") << QByteArray(
+            R"({"class":"SKY","device":"/dev/ttyUSB1","satellites":[]})")
+                             << int(GpsdDecoder::Sky) << QStringLiteral("/dev/ttyUSB1")
+                             << QStringList();
+        QTest::newRow("tpv") << QByteArray(R"({"class":"TPV","device":"/dev/ttyUSB1","mode":1})")
+                             << int(GpsdDecoder::Position) << QStringLiteral("/dev/ttyUSB1")
+                             << QStringList();
+        QTest::newRow("unnamed") << QByteArray(R"({"class":"TPV","mode":1})")
+                                 << int(GpsdDecoder::Position) << QString() << QStringList();
+        QTest::newRow("closed") << QByteArray(
+            R"({"class":"DEVICE","path":"/dev/ttyUSB1","activated":0})")
+                                << int(GpsdDecoder::DeviceGone) << QStringLiteral("/dev/ttyUSB1")
+                                << QStringList();
+        QTest::newRow("two devices") << QByteArray(
+            R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/pts/1","activated":"2034-11-01T17:19:45.000Z","native":0,"bps":4800},{"class":"DEVICE","path":"/dev/pts/2"}]})")
+                                     << int(GpsdDecoder::Devices) << QStringLiteral("/dev/ttyUSB0")
+                                     << QStringList { QStringLiteral("/dev/pts/1"),
+                                                      QStringLiteral("/dev/pts/2") };
+        QTest::newRow("no devices")
+            << QByteArray(R"({"class":"DEVICES","devices":[]})") << int(GpsdDecoder::Devices)
+            << QStringLiteral("/dev/ttyUSB0") << QStringList();
+    }
+
+    void devices()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, report);
+        QFETCH(QString, device);
+        QFETCH(QStringList, devices);
+        GpsdDecoder decoder;
+        decoder.decode(R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/old"}]})");
+        decoder.decode(R"({"class":"TPV","device":"/dev/ttyUSB0","mode":1})");
+        QCOMPARE(int(decoder.decode(line)), report);
+        QCOMPARE(decoder.device(), device);
+        if (report == GpsdDecoder::Devices)
+            QCOMPARE(decoder.devices(), devices);
     }
 
     void manySatellites()

@@ -1,6 +1,7 @@
 #include "eventloopwatchdog.h"
 #include "gpsfake.h"
 #include "satellitemodel.h"
+#include "skyoracle.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -24,8 +25,8 @@ QString demoLog()
 // What gpspipe -w saw of a replay.
 struct Oracle
 {
-    QJsonObject lastSky;
-    QJsonObject lastTpv;
+    QSet<QString> skies; // as the model shows them
+    QSet<QString> fixes; // "" for a TPV without a fix
     bool ended = false; // gpsd let go of the device: the log is done
     QSet<int> modes;
     QSet<int> systems;
@@ -37,10 +38,9 @@ struct Oracle
             const QJsonObject object = QJsonDocument::fromJson(line).object();
             const QString kind = object.value(QLatin1String("class")).toString();
             if (kind == QLatin1String("SKY") && object.contains(QLatin1String("satellites"))) {
-                lastSky = object;
+                skies.insert(SkyOracle::modelSky(object));
                 QStringList used;
-                for (const QJsonValue &value :
-                     object.value(QLatin1String("satellites")).toArray()) {
+                for (const QJsonValue &value : SkyOracle::satellitesOf(object)) {
                     const QJsonObject satellite = value.toObject();
                     systems.insert(satellite.value(QLatin1String("gnssid")).toInt());
                     if (satellite.value(QLatin1String("used")).toBool())
@@ -48,7 +48,7 @@ struct Oracle
                 }
                 usedSets.insert(used.join(QLatin1Char(',')));
             } else if (kind == QLatin1String("TPV")) {
-                lastTpv = object;
+                fixes.insert(SkyOracle::fixOf(object));
                 modes.insert(object.value(QLatin1String("mode")).toInt());
             } else if (kind == QLatin1String("DEVICE")
                        && object.value(QLatin1String("activated")).isDouble()) {
@@ -57,91 +57,6 @@ struct Oracle
         }
     }
 };
-
-struct Row
-{
-    int id, system, strength;
-    bool inUse;
-    bool operator<(const Row &other) const { return id < other.id; }
-    bool operator==(const Row &other) const
-    {
-        return id == other.id && system == other.system && strength == other.strength
-            && inUse == other.inUse;
-    }
-};
-
-QString describe(const QVector<Row> &rows)
-{
-    QStringList parts;
-    for (const Row &row : rows)
-        parts << QStringLiteral("%1/%2/%3%4")
-                     .arg(row.id)
-                     .arg(row.system)
-                     .arg(row.strength)
-                     .arg(row.inUse ? QStringLiteral("*") : QString());
-    return parts.join(QLatin1Char(' '));
-}
-
-QVector<Row> expectedRows(const QJsonObject &sky)
-{
-    QVector<Row> rows;
-    for (const QJsonValue &value : sky.value(QLatin1String("satellites")).toArray()) {
-        const QJsonObject satellite = value.toObject();
-        const int gnssid = satellite.value(QLatin1String("gnssid")).toInt();
-        const double ss = satellite.value(QLatin1String("ss")).toDouble(0);
-        rows.append({ satellite.value(QLatin1String("PRN")).toInt(),
-                      gnssid == 0       ? 1
-                          : gnssid == 6 ? 2
-                                        : 0,
-                      ss > 0 ? int(std::lround(ss)) : -1,
-                      satellite.value(QLatin1String("used")).toBool() });
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-QVector<Row> modelRows(const SatelliteModel &model)
-{
-    QVector<Row> rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex index = model.index(row);
-        rows.append({ index.data(SatelliteModel::SatelliteIdRole).toInt(),
-                      index.data(SatelliteModel::TypeIdRole).toInt(),
-                      index.data(SatelliteModel::StrengthRole).toInt(),
-                      index.data(SatelliteModel::InUseRole).toBool() });
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-// Empty when the model shows what the last TPV says.
-QString fixMismatch(const SatelliteModel &model, const QJsonObject &tpv)
-{
-    const int mode = tpv.value(QLatin1String("mode")).toInt();
-    const bool hasFix
-        = mode >= 2 && tpv.contains(QLatin1String("lat")) && tpv.contains(QLatin1String("time"));
-    if (!hasFix)
-        return std::isnan(model.latitude()) ? QString()
-                                            : QStringLiteral("fix shown, gpsd has none");
-    const double lat = tpv.value(QLatin1String("lat")).toDouble();
-    const double lon = tpv.value(QLatin1String("lon")).toDouble();
-    if (std::fabs(model.latitude() - lat) > 1e-9 || std::fabs(model.longitude() - lon) > 1e-9)
-        return QStringLiteral("shown %1, %2; gpsd %3, %4")
-            .arg(model.latitude(), 0, 'f', 9)
-            .arg(model.longitude(), 0, 'f', 9)
-            .arg(lat, 0, 'f', 9)
-            .arg(lon, 0, 'f', 9);
-    if (mode == 3) {
-        const double altitude = tpv.value(QLatin1String("altMSL"))
-                                    .toDouble(tpv.value(QLatin1String("altHAE")).toDouble(qQNaN()));
-        if (std::isnan(altitude) != std::isnan(model.altitude())
-            || (!std::isnan(altitude) && std::fabs(altitude - model.altitude()) > 1e-6))
-            return QStringLiteral("altitude %1, gpsd %2").arg(model.altitude()).arg(altitude);
-    } else if (!std::isnan(model.altitude())) {
-        return QStringLiteral("altitude shown for a 2D fix");
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -190,21 +105,29 @@ private slots:
         QAbstractItemModelTester tester(&model);
         QCOMPARE(model.locationBackend(), QStringLiteral("gpsd"));
         QCOMPARE(model.positionBackend(), QStringLiteral("gpsd"));
+        QStringList shownSkies;
+        QStringList shownFixes;
+        connect(&model, &SatelliteModel::countInUseChanged, this,
+                [&] { shownSkies << SkyOracle::modelSky(model); });
+        connect(&model, &SatelliteModel::positionChanged, this,
+                [&] { shownFixes << SkyOracle::fixOf(model); });
 
         Oracle oracle;
         QByteArray pipeOutput;
         QTRY_VERIFY_WITH_TIMEOUT((pipeOutput += gpspipe.readAllStandardOutput(), oracle = Oracle(),
                                   oracle.read(pipeOutput), oracle.ended),
                                  90000);
-        QVERIFY(!oracle.lastSky.isEmpty());
-        QVERIFY(!oracle.lastTpv.isEmpty());
 
-        // The model reports at most every 2 s (satellites) and 3 s (position),
-        // the latest data each time.
-        const QVector<Row> expected = expectedRows(oracle.lastSky);
-        QTRY_COMPARE_WITH_TIMEOUT(describe(modelRows(model)), describe(expected), 8000);
-        QCOMPARE(modelRows(model), expected);
-        QTRY_COMPARE_WITH_TIMEOUT(fixMismatch(model, oracle.lastTpv), QString(), 8000);
+        // gpsd let go of the device at the end of the log: nothing is shown then.
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == 0 && std::isnan(model.latitude()), 3000);
+        QCOMPARE(shownSkies.takeLast(), QString());
+        QCOMPARE(shownFixes.takeLast(), QString());
+        // Before, every sky and fix the model showed was one that gpsd sent.
+        QVERIFY(!shownSkies.isEmpty() && !shownSkies.last().isEmpty());
+        for (const QString &sky : qAsConst(shownSkies))
+            QVERIFY2(oracle.skies.contains(sky), qPrintable(sky));
+        for (const QString &fix : qAsConst(shownFixes))
+            QVERIFY2(oracle.fixes.contains(fix), qPrintable(fix));
         gpspipe.kill();
         gpspipe.waitForFinished();
     }
@@ -250,22 +173,19 @@ private slots:
         QSignalSpy reports(&model, &SatelliteModel::countInViewChanged);
         EventLoopWatchdog watchdog;
 
-        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0 && !std::isnan(model.latitude()), 15000);
         gpsfake.kill();
+        // What gpsd said is no longer so: no sky, no fix, at once.
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == 0 && std::isnan(model.latitude()), 2000);
+        QCOMPARE(model.countInUse(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 5000);
         QCOMPARE(errors.first().first().toString(),
                  QStringLiteral("The satellite backend closed the connection."));
-        // The last sky (held-back data is delivered before the error) stays
-        // on screen while the sources wait to restart.
-        const int rowsAfterError = model.rowCount();
-        QVERIFY(rowsAfterError > 0);
-        QTest::qWait(1000);
-        QCOMPARE(model.rowCount(), rowsAfterError);
 
         QVERIFY(gpsfake.start(port, demoLog(), 0.02));
         reports.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(reports.count() > 0, 15000);
-        QVERIFY(model.rowCount() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.count() > 0 && model.rowCount() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(model.latitude()), 10000);
         QVERIFY2(watchdog.longestGap() < MaxStallMsec, QByteArray::number(watchdog.longestGap()));
     }
 

@@ -30,9 +30,10 @@ namespace {
 constexpr qint64 MaxStallMsec = 200;
 constexpr int ShortTimeout = 800;
 
-QByteArray skyLine(int firstPrn, int count, bool used = true)
+QByteArray skyLine(int firstPrn, int count, bool used = true,
+                   const QByteArray &device = "/dev/pts/1")
 {
-    QByteArray line = R"({"class":"SKY","device":"/dev/pts/1","satellites":[)";
+    QByteArray line = R"({"class":"SKY","device":")" + device + R"(","satellites":[)";
     for (int i = 0; i < count; ++i) {
         if (i)
             line += ',';
@@ -47,6 +48,24 @@ const QByteArray Tpv3d
     = R"({"class":"TPV","device":"/dev/pts/1","mode":3,"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altHAE":1119.0,"altMSL":1140.3,"speed":0.033,"eph":19.95,"epv":39.79})";
 const QByteArray TpvNoFix
     = R"({"class":"TPV","device":"/dev/pts/1","mode":1,"time":"2034-11-01T17:19:50.000Z","ept":0.005})";
+
+QByteArray tpvLine(const QByteArray &device, double latitude)
+{
+    return R"({"class":"TPV","device":")" + device
+        + R"(","mode":2,"time":"2034-11-01T17:19:45.000Z","lat":)" + QByteArray::number(latitude)
+        + R"(,"lon":-121.3})";
+}
+
+int firstId(const QSignalSpy &inView, int report)
+{
+    const Satellites sky = inView.at(report).at(0).value<Satellites>();
+    return sky.isEmpty() ? 0 : sky.first().satelliteIdentifier();
+}
+
+double latitudeOf(const QSignalSpy &positions, int report)
+{
+    return positions.at(report).at(0).value<QGeoPositionInfo>().coordinate().latitude();
+}
 
 // A listening socket whose accept queue is full: further connects get no
 // answer at all, like a host that drops packets.
@@ -87,16 +106,67 @@ quint16 closedPort()
     return server.serverPort(); // closed again when server goes
 }
 
-GpsdServer serverAt(quint16 port)
+std::shared_ptr<GpsdSession> sessionAt(quint16 port, const QString &device = QString())
 {
-    return GpsdServer::parse(QStringLiteral("127.0.0.1:%1").arg(port));
+    QString server = QStringLiteral("127.0.0.1:%1").arg(port);
+    if (!device.isEmpty())
+        server += QLatin1Char(':') + device;
+    return std::make_shared<GpsdSession>(GpsdServer::parse(server));
 }
+
+// The two sources on one gpsd, as the plug-in makes them, with their reports.
+struct SourcePair
+{
+    explicit SourcePair(quint16 port, const QString &device = QString())
+        : session(sessionAt(port, device))
+        , satellites(session)
+        , position(session)
+    {
+    }
+
+    void start()
+    {
+        satellites.startUpdates();
+        position.startUpdates();
+    }
+    template<class Setter> void forBoth(Setter setter)
+    {
+        setter(satellites.feed()->connection());
+        setter(position.feed()->connection());
+    }
+    // Both said that there is nothing: no sky, no fix.
+    bool showNothing() const
+    {
+        return inView.last().at(0).value<Satellites>().isEmpty()
+            && inUse.last().at(0).value<Satellites>().isEmpty()
+            && !positions.last().at(0).value<QGeoPositionInfo>().coordinate().isValid();
+    }
+
+    std::shared_ptr<GpsdSession> session;
+    GpsdSatelliteSource satellites;
+    GpsdPositionSource position;
+    QSignalSpy inView { &satellites, &GpsdSatelliteSource::satellitesInViewUpdated };
+    QSignalSpy inUse { &satellites, &GpsdSatelliteSource::satellitesInUseUpdated };
+    QSignalSpy positions { &position, &GpsdPositionSource::positionUpdated };
+    QSignalSpy satelliteErrors { &satellites, SatelliteError };
+    QSignalSpy positionErrors { &position, PositionError };
+};
 
 } // namespace
 
 class TestGpsdSource : public QObject
 {
     Q_OBJECT
+
+    // Once both sources are connected, a sky and a fix from /dev/pts/1 reach them.
+    void showData(FakeGpsd &gpsd, SourcePair &sources)
+    {
+        QTRY_COMPARE(gpsd.clientCount(), 2);
+        gpsd.sendLine(skyLine(1, 4));
+        gpsd.sendLine(tpvLine("/dev/pts/1", 44));
+        QTRY_COMPARE(sources.inView.count(), 1);
+        QTRY_COMPARE(sources.positions.count(), 1);
+    }
 
 private slots:
     void initTestCase()
@@ -110,7 +180,7 @@ private slots:
     void firstReportAtOnceThenThrottled()
     {
         FakeGpsd gpsd;
-        GpsdSatelliteSource source(serverAt(gpsd.port()));
+        GpsdSatelliteSource source(sessionAt(gpsd.port()));
         source.setUpdateInterval(600);
         QSignalSpy inView(&source, &GpsdSatelliteSource::satellitesInViewUpdated);
         QSignalSpy inUse(&source, &GpsdSatelliteSource::satellitesInUseUpdated);
@@ -139,7 +209,7 @@ private slots:
     void stopClosesWatch()
     {
         FakeGpsd gpsd;
-        GpsdSatelliteSource source(serverAt(gpsd.port()));
+        GpsdSatelliteSource source(sessionAt(gpsd.port()));
         QSignalSpy inView(&source, &GpsdSatelliteSource::satellitesInViewUpdated);
         QSignalSpy errors(&source, SatelliteError);
         source.startUpdates();
@@ -192,55 +262,53 @@ private slots:
         else if (fault == QLatin1String("silent host"))
             port = silentHost.port;
 
-        GpsdSatelliteSource satellites(serverAt(port));
-        GpsdPositionSource position(serverAt(port));
-        satellites.feed()->connection()->setTimeouts(ShortTimeout, ShortTimeout);
-        position.feed()->connection()->setTimeouts(ShortTimeout, ShortTimeout);
-        QSignalSpy inView(&satellites, &GpsdSatelliteSource::satellitesInViewUpdated);
-        QSignalSpy positions(&position, &GpsdPositionSource::positionUpdated);
-        QSignalSpy satelliteErrors(&satellites, SatelliteError);
-        QSignalSpy positionErrors(&position, PositionError);
-
+        SourcePair sources(port);
+        sources.forBoth([](GpsdConnection *connection) {
+            connection->setTimeouts(ShortTimeout, ShortTimeout);
+        });
         EventLoopWatchdog watchdog;
-        satellites.startUpdates();
-        position.startUpdates();
+        sources.start();
         if (fault == QLatin1String("closed")) {
-            QTRY_COMPARE(gpsd.clientCount(), 2);
-            gpsd.sendLine(skyLine(1, 4));
-            gpsd.sendLine(Tpv3d);
-            QTRY_COMPARE(inView.count(), 1);
-            QTRY_COMPARE(positions.count(), 1);
+            showData(gpsd, sources);
+            if (QTest::currentTestFailed())
+                return;
             gpsd.dropClients();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(satelliteErrors.count(), 1, 3 * ShortTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(positionErrors.count(), 1, 3 * ShortTimeout);
-        QCOMPARE(int(satelliteErrors.at(0).at(0).value<QGeoSatelliteInfoSource::Error>()),
+        QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 1, 3 * ShortTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(sources.positionErrors.count(), 1, 3 * ShortTimeout);
+        QCOMPARE(int(sources.satelliteErrors.at(0).at(0).value<QGeoSatelliteInfoSource::Error>()),
                  satelliteError);
-        QCOMPARE(int(positionErrors.at(0).at(0).value<QGeoPositionInfoSource::Error>()),
+        QCOMPARE(int(sources.positionErrors.at(0).at(0).value<QGeoPositionInfoSource::Error>()),
                  positionError);
-        QCOMPARE(int(satellites.error()), satelliteError);
-        QCOMPARE(int(position.error()), positionError);
+        QCOMPARE(int(sources.satellites.error()), satelliteError);
+        QCOMPARE(int(sources.position.error()), positionError);
+        if (fault == QLatin1String("closed")) {
+            // What was shown is no longer so.
+            QCOMPARE(sources.inView.count(), 2);
+            QCOMPARE(sources.positions.count(), 2);
+            QVERIFY(sources.showNothing());
+        }
 
         // One error per failure, and nothing else until the next start.
         QTest::qWait(2 * ShortTimeout);
-        QCOMPARE(satelliteErrors.count(), 1);
-        QCOMPARE(positionErrors.count(), 1);
+        QCOMPARE(sources.satelliteErrors.count(), 1);
+        QCOMPARE(sources.positionErrors.count(), 1);
         QVERIFY2(watchdog.longestGap() < MaxStallMsec, QByteArray::number(watchdog.longestGap()));
 
         // The next start tries again.
-        satellites.stopUpdates();
-        satellites.startUpdates();
-        QCOMPARE(satellites.error(), QGeoSatelliteInfoSource::NoError);
+        sources.satellites.stopUpdates();
+        sources.satellites.startUpdates();
+        QCOMPARE(sources.satellites.error(), QGeoSatelliteInfoSource::NoError);
         if (fault == QLatin1String("closed"))
             QTRY_COMPARE(gpsd.connections, 3);
         else
-            QTRY_COMPARE_WITH_TIMEOUT(satelliteErrors.count(), 2, 3 * ShortTimeout);
+            QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 2, 3 * ShortTimeout);
     }
 
     void garbageIsSkipped()
     {
         FakeGpsd gpsd;
-        GpsdSatelliteSource source(serverAt(gpsd.port()));
+        GpsdSatelliteSource source(sessionAt(gpsd.port()));
         source.feed()->connection()->setTimeouts(ShortTimeout, ShortTimeout);
         QSignalSpy inView(&source, &GpsdSatelliteSource::satellitesInViewUpdated);
         QSignalSpy errors(&source, SatelliteError);
@@ -269,7 +337,7 @@ private slots:
     void manySatellites()
     {
         FakeGpsd gpsd;
-        GpsdSatelliteSource source(serverAt(gpsd.port()));
+        GpsdSatelliteSource source(sessionAt(gpsd.port()));
         source.setUpdateInterval(0);
         QSignalSpy inView(&source, &GpsdSatelliteSource::satellitesInViewUpdated);
         EventLoopWatchdog watchdog;
@@ -285,7 +353,7 @@ private slots:
     void positionFixLost()
     {
         FakeGpsd gpsd;
-        GpsdPositionSource source(serverAt(gpsd.port()));
+        GpsdPositionSource source(sessionAt(gpsd.port()));
         QCOMPARE(source.sourceName(), QString()); // named by Qt from the plug-in's metadata
         source.setUpdateInterval(0);
         QSignalSpy positions(&source, &GpsdPositionSource::positionUpdated);
@@ -310,7 +378,7 @@ private slots:
     void requestUpdate()
     {
         FakeGpsd gpsd;
-        GpsdSatelliteSource source(serverAt(gpsd.port()));
+        GpsdSatelliteSource source(sessionAt(gpsd.port()));
         QSignalSpy inView(&source, &GpsdSatelliteSource::satellitesInViewUpdated);
         QSignalSpy timeouts(&source, &GpsdSatelliteSource::requestTimeout);
         source.requestUpdate(2000);
@@ -326,6 +394,232 @@ private slots:
         source.requestUpdate(300);
         QTRY_COMPARE(timeouts.count(), 1);
         QTRY_COMPARE(gpsd.disconnects, 2);
+    }
+
+    void dopOnlySkiesKeepTheSky()
+    {
+        FakeGpsd gpsd;
+        GpsdSatelliteSource source(sessionAt(gpsd.port()));
+        source.setUpdateInterval(250);
+        QSignalSpy inView(&source, &GpsdSatelliteSource::satellitesInViewUpdated);
+        QSignalSpy inUse(&source, &GpsdSatelliteSource::satellitesInUseUpdated);
+        source.startUpdates();
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+
+        // gpsd 3.25 and later: each full SKY is followed by DOP-only ones.
+        for (int epoch = 0; epoch < 6; ++epoch) {
+            gpsd.sendLine(skyLine(1, 5 + epoch));
+            gpsd.sendLine(
+                R"({"class":"SKY","device":"/dev/pts/1","hdop":0.64,"pdop":1.05,"vdop":0.83,"uSat":12})");
+            gpsd.sendLine(R"({"class":"SKY","device":"/dev/pts/1","hdop":0.64,"uSat":12})");
+            QTest::qWait(100);
+        }
+        QTRY_COMPARE(inView.last().at(0).value<Satellites>().size(), 10);
+        QVERIFY(inView.count() >= 3);
+        for (int report = 0; report < inView.count(); ++report) {
+            QVERIFY(!inView.at(report).at(0).value<Satellites>().isEmpty());
+            QVERIFY(!inUse.at(report).at(0).value<Satellites>().isEmpty());
+        }
+
+        // An empty list is news: none in view.
+        const int reports = inView.count();
+        gpsd.sendLine(R"({"class":"SKY","device":"/dev/pts/1","satellites":[]})");
+        QTRY_COMPARE(inView.count(), reports + 1);
+        QVERIFY(inView.last().at(0).value<Satellites>().isEmpty());
+        QVERIFY(inUse.last().at(0).value<Satellites>().isEmpty());
+    }
+
+    void liveness_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("quiet gpsd") << true; // no device, or one that says nothing
+        QTest::newRow("silent gpsd") << false; // stopped, or its host unreachable
+    }
+
+    void liveness()
+    {
+        QFETCH(bool, answers);
+        constexpr int ProbeAfter = 300;
+        constexpr int ProbeTimeout = 300;
+        FakeGpsd gpsd;
+        gpsd.answersProbes = answers;
+        SourcePair sources(gpsd.port());
+        sources.forBoth(
+            [](GpsdConnection *connection) { connection->setLiveness(ProbeAfter, ProbeTimeout); });
+        EventLoopWatchdog watchdog;
+        sources.start();
+        showData(gpsd, sources);
+        if (QTest::currentTestFailed())
+            return;
+        QElapsedTimer silence;
+        silence.start();
+
+        if (answers) {
+            QTest::qWait(4 * (ProbeAfter + ProbeTimeout));
+            QCOMPARE(sources.satelliteErrors.count(), 0);
+            QCOMPARE(sources.positionErrors.count(), 0);
+            QCOMPARE(sources.inView.count(), 1);
+            QCOMPARE(sources.positions.count(), 1);
+            QVERIFY(gpsd.received.count("?VERSION;") >= 2 * 4);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 1,
+                                      4 * (ProbeAfter + ProbeTimeout));
+            QTRY_COMPARE(sources.positionErrors.count(), 1);
+            QVERIFY2(silence.elapsed() >= ProbeAfter + ProbeTimeout - 50,
+                     QByteArray::number(silence.elapsed()));
+            QCOMPARE(sources.satellites.error(), QGeoSatelliteInfoSource::UnknownSourceError);
+            QCOMPARE(sources.position.error(), QGeoPositionInfoSource::UnknownSourceError);
+            QCOMPARE(sources.inView.count(), 2);
+            QCOMPARE(sources.positions.count(), 2);
+            QVERIFY(sources.showNothing());
+        }
+        QVERIFY2(watchdog.longestGap() < MaxStallMsec, QByteArray::number(watchdog.longestGap()));
+    }
+
+    void lossReachesAStoppedSibling()
+    {
+        // The model stops both sources on a satellite error, maybe before the
+        // position source has seen the loss for itself.
+        FakeGpsd gpsd;
+        SourcePair sources(gpsd.port());
+        sources.position.setUpdateInterval(3000);
+        connect(&sources.satellites, SatelliteError, &sources.position,
+                &GpsdPositionSource::stopUpdates);
+        // Connected in this order: the first client is the satellite source's.
+        sources.satellites.startUpdates();
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+        sources.position.startUpdates();
+        showData(gpsd, sources);
+        if (QTest::currentTestFailed())
+            return;
+
+        gpsd.dropClient(0);
+        QTRY_COMPARE_WITH_TIMEOUT(sources.positions.count(), 2, 500);
+        QVERIFY(sources.showNothing());
+        QVERIFY(!sources.position.lastKnownPosition().isValid());
+        QCOMPARE(sources.positionErrors.count(), 0);
+    }
+
+    void deviceGone_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("gone");
+
+        QTest::newRow("closed") << QByteArray(
+            R"({"class":"DEVICE","path":"/dev/pts/1","activated":0})")
+                                << true;
+        QTest::newRow("no devices left")
+            << QByteArray(R"({"class":"DEVICES","devices":[]})") << true;
+        QTest::newRow("not listed") << QByteArray(
+            R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/pts/2"}]})")
+                                    << true;
+        QTest::newRow("another closed")
+            << QByteArray(R"({"class":"DEVICE","path":"/dev/pts/2","activated":0})") << false;
+        QTest::newRow("still listed") << QByteArray(
+            R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/pts/2"},{"class":"DEVICE","path":"/dev/pts/1"}]})")
+                                      << false;
+        QTest::newRow("another opened") << QByteArray(
+            R"({"class":"DEVICE","path":"/dev/pts/2","activated":"2034-11-01T17:19:45.000Z"})")
+                                        << false;
+    }
+
+    void deviceGone()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, gone);
+        FakeGpsd gpsd;
+        SourcePair sources(gpsd.port());
+        // Long intervals: what is gone must not wait for them.
+        sources.satellites.setUpdateInterval(2000);
+        sources.position.setUpdateInterval(3000);
+        sources.start();
+        showData(gpsd, sources);
+        if (QTest::currentTestFailed())
+            return;
+
+        gpsd.sendLine(line);
+        if (gone) {
+            QTRY_COMPARE_WITH_TIMEOUT(sources.inView.count(), 2, 500);
+            QTRY_COMPARE_WITH_TIMEOUT(sources.positions.count(), 2, 500);
+            QVERIFY(sources.showNothing());
+            // Said once.
+            gpsd.sendLine(line);
+        }
+        QTest::qWait(300);
+        QCOMPARE(sources.inView.count(), gone ? 2 : 1);
+        QCOMPARE(sources.positions.count(), gone ? 2 : 1);
+        QCOMPARE(sources.satelliteErrors.count(), 0);
+    }
+
+    void severalDevices_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QByteArray>("followed");
+        QTest::addColumn<QByteArray>("other");
+        QTest::newRow("first to report")
+            << QString() << QByteArray("/dev/pts/1") << QByteArray("/dev/pts/2");
+        QTest::newRow("named in GPSD_SERVER")
+            << QStringLiteral("/dev/pts/2") << QByteArray("/dev/pts/2") << QByteArray("/dev/pts/1");
+    }
+
+    void severalDevices()
+    {
+        QFETCH(QString, named);
+        QFETCH(QByteArray, followed);
+        QFETCH(QByteArray, other);
+        FakeGpsd gpsd;
+        SourcePair sources(gpsd.port(), named);
+        sources.satellites.setUpdateInterval(0);
+        sources.position.setUpdateInterval(0);
+        sources.start();
+        QTRY_COMPARE(gpsd.clientCount(), 2);
+        const QSignalSpy &inView = sources.inView;
+        const QSignalSpy &positions = sources.positions;
+        const int followedId = followed == "/dev/pts/1" ? 1 : 50;
+        const int otherId = 51 - followedId;
+        const double followedLatitude = followedId;
+        const double otherLatitude = otherId;
+
+        // /dev/pts/1 reports first; the position source sees the other device first.
+        gpsd.sendLine(skyLine(1, 3, true, "/dev/pts/1"));
+        if (named.isEmpty())
+            QTRY_COMPARE(inView.count(), 1);
+        else
+            QTest::qWait(100);
+        for (int epoch = 0; epoch < 5; ++epoch) {
+            gpsd.sendLine(tpvLine(other, otherLatitude));
+            gpsd.sendLine(skyLine(otherId, 2, true, other));
+            gpsd.sendLine(tpvLine(followed, followedLatitude));
+            gpsd.sendLine(skyLine(followedId, 3, true, followed));
+        }
+        QTRY_VERIFY(positions.count() >= 5);
+        QTRY_VERIFY(inView.count() >= 5);
+        QTest::qWait(100);
+        for (int report = 0; report < inView.count(); ++report)
+            QCOMPARE(firstId(inView, report), followedId);
+        for (int report = 0; report < positions.count(); ++report)
+            QCOMPARE(latitudeOf(positions, report), followedLatitude);
+        if (!named.isEmpty())
+            QVERIFY(gpsd.received.contains("\"device\":\"/dev/pts/2\""));
+
+        // Once the followed device is gone the other one may take over, unless
+        // GPSD_SERVER wants the one that went.
+        gpsd.sendLine(R"({"class":"DEVICE","path":")" + followed + R"(","activated":0})");
+        QTRY_COMPARE(firstId(inView, inView.count() - 1), 0);
+        const int skies = inView.count();
+        const int fixes = positions.count();
+        gpsd.sendLine(skyLine(otherId, 2, true, other));
+        gpsd.sendLine(tpvLine(other, otherLatitude));
+        if (named.isEmpty()) {
+            QTRY_COMPARE(inView.count(), skies + 1);
+            QTRY_COMPARE(positions.count(), fixes + 1);
+            QCOMPARE(firstId(inView, skies), otherId);
+            QCOMPARE(latitudeOf(positions, fixes), otherLatitude);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(inView.count(), skies);
+            QCOMPARE(positions.count(), fixes);
+        }
     }
 };
 

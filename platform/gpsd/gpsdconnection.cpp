@@ -41,6 +41,12 @@ void GpsdConnection::setTimeouts(int connectMsec, int handshakeMsec)
     m_handshakeTimeout = handshakeMsec;
 }
 
+void GpsdConnection::setLiveness(int probeAfterMsec, int probeTimeoutMsec)
+{
+    m_probeAfter = probeAfterMsec;
+    m_probeTimeout = probeTimeoutMsec;
+}
+
 QByteArray GpsdConnection::watchCommand(const GpsdServer &server)
 {
     QJsonObject watch { { QStringLiteral("enable"), true }, { QStringLiteral("json"), true } };
@@ -54,7 +60,7 @@ void GpsdConnection::open()
     if (m_socket)
         return;
     m_socket = new QTcpSocket(this);
-    m_greeted = false;
+    m_stage = Connecting;
     m_reader.clear();
     connect(m_socket, &QTcpSocket::connected, this, &GpsdConnection::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &GpsdConnection::onReadyRead);
@@ -89,6 +95,7 @@ void GpsdConnection::close()
 
 void GpsdConnection::onConnected()
 {
+    m_stage = Greeting;
     m_timer.start(m_handshakeTimeout);
     m_socket->write(watchCommand(m_server));
 }
@@ -97,11 +104,16 @@ void GpsdConnection::onReadyRead()
 {
     const QPointer<QTcpSocket> socket = m_socket;
     const QList<QByteArray> lines = m_reader.feed(m_socket->readAll());
+    // Any byte shows that gpsd is there.
+    if (m_stage >= Watching) {
+        m_stage = Watching;
+        m_timer.start(m_probeAfter);
+    }
     for (const QByteArray &line : lines) {
         // gpsd greets every client with its version first.
-        if (!m_greeted && line.startsWith("{\"class\":\"VERSION\"")) {
-            m_greeted = true;
-            m_timer.stop();
+        if (m_stage == Greeting && line.startsWith("{\"class\":\"VERSION\"")) {
+            m_stage = Watching;
+            m_timer.start(m_probeAfter);
         }
         emit lineReceived(line);
         // A receiver of the line may have closed us.
@@ -117,10 +129,22 @@ void GpsdConnection::onSocketError(QAbstractSocket::SocketError error)
 
 void GpsdConnection::onTimeout()
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        fail(Other, tr("gpsd did not answer in %1 ms").arg(m_handshakeTimeout));
-    else
+    switch (m_stage) {
+    case Connecting:
         fail(Other, tr("connecting to gpsd timed out after %1 ms").arg(m_connectTimeout));
+        break;
+    case Greeting:
+        fail(Other, tr("gpsd did not answer in %1 ms").arg(m_handshakeTimeout));
+        break;
+    case Watching:
+        m_stage = Probing;
+        m_timer.start(m_probeTimeout);
+        m_socket->write("?VERSION;\n");
+        break;
+    case Probing:
+        fail(Other, tr("gpsd went silent for %1 ms").arg(m_probeAfter + m_probeTimeout));
+        break;
+    }
 }
 
 void GpsdConnection::fail(Failure failure, const QString &reason)

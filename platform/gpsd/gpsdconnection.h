@@ -11,6 +11,8 @@ class QTcpSocket;
 
 // One watch on gpsd: connects without blocking, asks for JSON reports and
 // hands on their lines. Every failure ends the connection and is reported once.
+// A watch that goes quiet is asked for gpsd's version, which gpsd answers at
+// once even without a device; no answer means gpsd or its host is gone.
 class GpsdConnection : public QObject
 {
     Q_OBJECT
@@ -19,22 +21,27 @@ public:
     enum Failure {
         PermissionDenied,
         Closed, // refused, or gpsd went away
-        Other, // time-outs, unknown hosts, network errors
+        Other, // time-outs, silence, unknown hosts, network errors
     };
     Q_ENUM(Failure)
 
     static constexpr int DefaultConnectTimeout = 5000;
     static constexpr int DefaultHandshakeTimeout = 5000;
+    // Two lost epochs at gpsd's usual 1 Hz; then time for TCP to resend twice
+    // (1 s and 2 s) on a lossy link. A dead gpsd shows within 7 s.
+    static constexpr int DefaultProbeAfter = 3000;
+    static constexpr int DefaultProbeTimeout = 4000;
 
     explicit GpsdConnection(const GpsdServer &server, QObject *parent = nullptr);
     ~GpsdConnection() override;
 
     // Time for the TCP connect, and then for gpsd's greeting.
     void setTimeouts(int connectMsec, int handshakeMsec);
+    // Silence before the probe, and then for its answer.
+    void setLiveness(int probeAfterMsec, int probeTimeoutMsec);
 
     void open(); // does nothing when already open
     void close(); // ends the watch; no failure is reported for it
-    bool isOpen() const { return m_socket != nullptr; }
 
     // The command that starts the watch, with its line end.
     static QByteArray watchCommand(const GpsdServer &server);
@@ -51,11 +58,15 @@ private:
     void fail(Failure failure, const QString &reason);
     void discardSocket();
 
+    enum Stage { Connecting, Greeting, Watching, Probing };
+
     GpsdServer m_server;
     QTcpSocket *m_socket = nullptr;
     GpsdLineReader m_reader;
-    QTimer m_timer; // connect, then greeting time-out
-    bool m_greeted = false;
+    QTimer m_timer; // the time-out of the stage
+    Stage m_stage = Connecting;
     int m_connectTimeout = DefaultConnectTimeout;
     int m_handshakeTimeout = DefaultHandshakeTimeout;
+    int m_probeAfter = DefaultProbeAfter;
+    int m_probeTimeout = DefaultProbeTimeout;
 };

@@ -1,6 +1,9 @@
 #include "gpsddecoder.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtMath>
 
 #include <gps.h>
@@ -13,21 +16,32 @@ namespace {
 constexpr int GnssIdGps = 0;
 constexpr int GnssIdGlonass = 6;
 
+QGeoSatelliteInfo::SatelliteSystem systemOf(const satellite_t &satellite)
+{
+    // libgps leaves svid 0 when gpsd sent no gnssid (gpsd before 3.18, and
+    // some binary drivers still): then gpsd's PRN numbering tells.
+    if (satellite.svid == 0) {
+        if (satellite.PRN >= 1 && satellite.PRN <= 32)
+            return QGeoSatelliteInfo::GPS;
+        if (satellite.PRN >= 65 && satellite.PRN <= 96)
+            return QGeoSatelliteInfo::GLONASS;
+        return QGeoSatelliteInfo::Undefined;
+    }
+    switch (satellite.gnssid) {
+    case GnssIdGps:
+        return QGeoSatelliteInfo::GPS;
+    case GnssIdGlonass:
+        return QGeoSatelliteInfo::GLONASS;
+    default:
+        return QGeoSatelliteInfo::Undefined;
+    }
+}
+
 QGeoSatelliteInfo satelliteInfo(const satellite_t &satellite)
 {
     QGeoSatelliteInfo info;
     info.setSatelliteIdentifier(satellite.PRN);
-    switch (satellite.gnssid) {
-    case GnssIdGps:
-        info.setSatelliteSystem(QGeoSatelliteInfo::GPS);
-        break;
-    case GnssIdGlonass:
-        info.setSatelliteSystem(QGeoSatelliteInfo::GLONASS);
-        break;
-    default:
-        info.setSatelliteSystem(QGeoSatelliteInfo::Undefined);
-        break;
-    }
+    info.setSatelliteSystem(systemOf(satellite));
     // gpsd reports 0 (or nothing) for a satellite it sees but does not track.
     // A value beyond int would make qRound() undefined: that is no strength.
     const double ss = satellite.ss;
@@ -60,10 +74,14 @@ QGeoPositionInfo positionInfo(const gps_fix_t &fix, gps_mask_t set)
             qint64(fix.time.tv_sec) * 1000 + fix.time.tv_nsec / 1000000, Qt::UTC);
     }
     const QGeoCoordinate where = coordinate(fix);
-    QGeoPositionInfo info(where, timestamp);
     // Without a fix the old speed and accuracies mean nothing either.
     if (!where.isValid())
-        return info;
+        return QGeoPositionInfo(where, timestamp);
+    // Until a receiver knows the date its fixes come without a time; they are
+    // as new as their report.
+    if (!timestamp.isValid())
+        timestamp = QDateTime::currentDateTimeUtc();
+    QGeoPositionInfo info(where, timestamp);
     const auto setIfNumber = [&info](QGeoPositionInfo::Attribute attribute, double value) {
         if (qIsFinite(value))
             info.setAttribute(attribute, value);
@@ -89,6 +107,13 @@ bool isPlainReport(const QByteArray &line)
     return line.indexOf(tag, 1 + tag.size()) < 0;
 }
 
+// Since 3.25 gpsd follows each full SKY with SKY objects that carry only
+// DOPs. libgps reads those as an empty sky; only the object tells them apart.
+bool listsSatellites(const QByteArray &sky)
+{
+    return QJsonDocument::fromJson(sky).object().contains(QLatin1String("satellites"));
+}
+
 } // namespace
 
 GpsdDecoder::GpsdDecoder()
@@ -101,16 +126,21 @@ GpsdDecoder::~GpsdDecoder() = default;
 GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
 {
     // libgps takes what it can from a cut line; we want whole objects only.
-    if (!line.startsWith('{') || !line.endsWith('}') || !isPlainReport(line))
+    if (!line.startsWith('{') || !line.endsWith('}'))
+        return Nothing;
+    if (line.startsWith(QByteArrayLiteral("{\"class\":\"DEVICE")))
+        return decodeDevices(line);
+    if (!isPlainReport(line))
         return Nothing;
     // gps_unpack() wants a writable, NUL-terminated buffer.
     QByteArray buffer = line;
     m_data->set = 0;
+    m_data->dev.path[0] = '\0';
     if (gps_unpack(buffer.data(), m_data.get()) != 0)
         return Nothing;
 
     Reports reports;
-    if (m_data->set & SATELLITE_SET) {
+    if ((m_data->set & SATELLITE_SET) && listsSatellites(line)) {
         m_inView.clear();
         m_inUse.clear();
         const int count = qBound(0, m_data->satellites_visible, MAXCHANNELS);
@@ -128,5 +158,35 @@ GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
         m_position = positionInfo(m_data->fix, m_data->set);
         reports |= Position;
     }
+    if (reports) {
+        const char *path = m_data->dev.path;
+        m_device = QString::fromUtf8(path, int(qstrnlen(path, sizeof m_data->dev.path)));
+    }
     return reports;
+}
+
+GpsdDecoder::Reports GpsdDecoder::decodeDevices(const QByteArray &line)
+{
+    // libgps would loop on the DEVICE objects nested in DEVICES; these two
+    // are rare and small.
+    const QJsonObject object = QJsonDocument::fromJson(line).object();
+    const QString kind = object.value(QLatin1String("class")).toString();
+    if (kind == QLatin1String("DEVICES")) {
+        const QJsonValue list = object.value(QLatin1String("devices"));
+        if (!list.isArray())
+            return Nothing;
+        m_devices.clear();
+        for (const QJsonValue &device : list.toArray())
+            m_devices.append(device.toObject().value(QLatin1String("path")).toString());
+        return Devices;
+    }
+    // gpsd announces a device it closed with "activated":0, one it opened
+    // with the time it did so.
+    const QJsonValue activated = object.value(QLatin1String("activated"));
+    const QString path = object.value(QLatin1String("path")).toString();
+    if (kind != QLatin1String("DEVICE") || path.isEmpty() || !activated.isDouble()
+        || activated.toDouble() != 0)
+        return Nothing;
+    m_device = path;
+    return DeviceGone;
 }

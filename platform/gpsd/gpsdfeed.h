@@ -2,10 +2,13 @@
 
 #include "gpsdconnection.h"
 #include "gpsddecoder.h"
+#include "gpsdsession.h"
 #include "reportthrottle.h"
 
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 // What both sources share: one gpsd watch, the decoding of its lines, and
 // the timing of regular updates and single requests for one kind of report.
@@ -16,33 +19,47 @@ class GpsdFeed : public QObject
 public:
     static constexpr int DefaultRequestTimeout = 5000;
 
-    GpsdFeed(GpsdDecoder::Report kind, const GpsdServer &server, QObject *parent = nullptr);
+    GpsdFeed(GpsdDecoder::Report kind, std::shared_ptr<GpsdSession> session,
+             QObject *parent = nullptr);
 
     void setInterval(int msec);
     void start();
     void stop();
     void request(int timeoutMsec);
 
-    const GpsdDecoder &decoder() const { return m_decoder; }
+    // The report that is due: the latest one of the followed device, or an
+    // empty sky and no fix once gpsd or the device is gone.
+    QList<QGeoSatelliteInfo> satellitesInView() const { return m_inView; }
+    QList<QGeoSatelliteInfo> satellitesInUse() const { return m_inUse; }
+    QGeoPositionInfo position() const { return m_position; }
+
     GpsdConnection *connection() { return &m_connection; }
 
 signals:
-    // The decoder's latest report of our kind is due.
     void updated();
     void requestTimedOut();
     void failed(GpsdConnection::Failure failure, const QString &reason);
 
 private:
     void onLine(const QByteArray &line);
+    void onDevices(GpsdDecoder::Reports reports);
     void onFailed(GpsdConnection::Failure failure, const QString &reason);
     void onRequestTimeout();
+    // Replaces the data by nothing, at once, if there was any.
+    void dropData();
 
     GpsdDecoder::Report m_kind;
+    std::shared_ptr<GpsdSession> m_session;
     GpsdConnection m_connection;
     GpsdDecoder m_decoder;
     ReportThrottle m_throttle;
     QTimer m_requestTimer;
     bool m_running = false;
+    bool m_hasData = false; // something other than nothing was reported
+    QString m_device; // whose data we hold
+    QList<QGeoSatelliteInfo> m_inView;
+    QList<QGeoSatelliteInfo> m_inUse;
+    QGeoPositionInfo m_position;
 };
 
 // The closest error of a Qt Positioning source for a failed watch.

@@ -5,15 +5,30 @@
 
 QGeoPositionInfoSource *GpsdPlugin::positionInfoSource(QObject *parent)
 {
-    return new GpsdPositionSource(GpsdServer::fromEnvironment(), parent);
+    return new GpsdPositionSource(session(), parent);
 }
 
 QGeoSatelliteInfoSource *GpsdPlugin::satelliteInfoSource(QObject *parent)
 {
-    return new GpsdSatelliteSource(GpsdServer::fromEnvironment(), parent);
+    return new GpsdSatelliteSource(session(), parent);
 }
 
 QGeoAreaMonitorSource *GpsdPlugin::areaMonitor(QObject *)
 {
     return nullptr;
+}
+
+std::shared_ptr<GpsdSession> GpsdPlugin::session()
+{
+    const GpsdServer server = GpsdServer::fromEnvironment();
+    const QString key
+        = QStringLiteral("%1 %2 %3").arg(server.host).arg(server.port).arg(server.device);
+    std::shared_ptr<GpsdSession> session = m_sessions.value(key).lock();
+    if (session)
+        return session;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();)
+        it = it->expired() ? m_sessions.erase(it) : std::next(it);
+    session = std::make_shared<GpsdSession>(server);
+    m_sessions.insert(key, session);
+    return session;
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "gpsdsession.h"
+
 #include <QGeoPositionInfoSourceFactory>
+#include <QHash>
 #include <QObject>
 
+#include <memory>
+
 // Qt Positioning's entry to gpsd: one satellite and one position source, each
-// with its own watch on the server that GPSD_SERVER names.
+// with its own watch on the server that GPSD_SERVER names. Sources on the same
+// server share a session, so that they follow the same receiver.
 class GpsdPlugin : public QObject, public QGeoPositionInfoSourceFactory
 {
     Q_OBJECT
@@ -15,4 +21,10 @@ public:
     QGeoPositionInfoSource *positionInfoSource(QObject *parent) override;
     QGeoSatelliteInfoSource *satelliteInfoSource(QObject *parent) override;
     QGeoAreaMonitorSource *areaMonitor(QObject *parent) override;
+
+private:
+    std::shared_ptr<GpsdSession> session();
+
+    // Held by their sources; a session ends with the last of them.
+    QHash<QString, std::weak_ptr<GpsdSession>> m_sessions;
 };

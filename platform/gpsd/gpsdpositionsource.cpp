@@ -1,11 +1,11 @@
 #include "gpsdpositionsource.h"
 
-GpsdPositionSource::GpsdPositionSource(const GpsdServer &server, QObject *parent)
+GpsdPositionSource::GpsdPositionSource(std::shared_ptr<GpsdSession> session, QObject *parent)
     : QGeoPositionInfoSource(parent)
-    , m_feed(GpsdDecoder::Position, server)
+    , m_feed(GpsdDecoder::Position, std::move(session))
 {
     connect(&m_feed, &GpsdFeed::updated, this, [this] {
-        m_last = m_feed.decoder().position();
+        m_last = m_feed.position();
         emit positionUpdated(m_last);
     });
     connect(&m_feed, &GpsdFeed::requestTimedOut, this, &GpsdPositionSource::updateTimeout);

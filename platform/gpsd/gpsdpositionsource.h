@@ -9,7 +9,7 @@ class GpsdPositionSource : public QGeoPositionInfoSource
     Q_OBJECT
 
 public:
-    GpsdPositionSource(const GpsdServer &server, QObject *parent = nullptr);
+    explicit GpsdPositionSource(std::shared_ptr<GpsdSession> session, QObject *parent = nullptr);
 
     void setUpdateInterval(int msec) override;
     QGeoPositionInfo lastKnownPosition(bool fromSatellitePositioningMethodsOnly

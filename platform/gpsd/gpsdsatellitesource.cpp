@@ -1,12 +1,12 @@
 #include "gpsdsatellitesource.h"
 
-GpsdSatelliteSource::GpsdSatelliteSource(const GpsdServer &server, QObject *parent)
+GpsdSatelliteSource::GpsdSatelliteSource(std::shared_ptr<GpsdSession> session, QObject *parent)
     : QGeoSatelliteInfoSource(parent)
-    , m_feed(GpsdDecoder::Sky, server)
+    , m_feed(GpsdDecoder::Sky, std::move(session))
 {
     connect(&m_feed, &GpsdFeed::updated, this, [this] {
-        emit satellitesInViewUpdated(m_feed.decoder().satellitesInView());
-        emit satellitesInUseUpdated(m_feed.decoder().satellitesInUse());
+        emit satellitesInViewUpdated(m_feed.satellitesInView());
+        emit satellitesInUseUpdated(m_feed.satellitesInUse());
     });
     connect(&m_feed, &GpsdFeed::requestTimedOut, this, &GpsdSatelliteSource::requestTimeout);
     connect(&m_feed, &GpsdFeed::failed, this,

@@ -9,7 +9,7 @@ class GpsdSatelliteSource : public QGeoSatelliteInfoSource
     Q_OBJECT
 
 public:
-    GpsdSatelliteSource(const GpsdServer &server, QObject *parent = nullptr);
+    explicit GpsdSatelliteSource(std::shared_ptr<GpsdSession> session, QObject *parent = nullptr);
 
     void setUpdateInterval(int msec) override;
     int minimumUpdateInterval() const override;

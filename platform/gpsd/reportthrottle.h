@@ -15,7 +15,6 @@ public:
     explicit ReportThrottle(QObject *parent = nullptr);
 
     void setInterval(int msec);
-    int interval() const { return m_interval; }
 
     // New data is there.
     void submit();

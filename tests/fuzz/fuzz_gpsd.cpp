@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
             checkSatellites(decoder.satellitesInUse());
             KIV_FUZZ_CHECK(decoder.satellitesInUse().size() <= decoder.satellitesInView().size());
         }
+        if (reports & GpsdDecoder::DeviceGone)
+            KIV_FUZZ_CHECK(!decoder.device().isEmpty());
         if (reports & GpsdDecoder::Position) {
             const QGeoPositionInfo position = decoder.position();
             const QGeoCoordinate where = position.coordinate();
