@@ -14,6 +14,7 @@
 
 #include "kivintegration.h"
 #include "kivversion.h"
+#include "mainwindow.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
 #include "satellitemodel.h"
@@ -208,10 +209,8 @@ public:
             QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
             registerSatelliteTypes();
             m_engine = std::make_unique<QQmlApplicationEngine>();
-            m_engine->setUrlInterceptor(nullptr);
-            m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
+            loadMainWindow(*m_engine, app.get());
             m_app = std::move(app);
-            m_engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
         } else {
             m_app = std::make_unique<QApplication>(argc, argv);
             m_engine = std::make_unique<QQmlApplicationEngine>();

@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include "mainwindow.h"
 #include "qmltypes.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,7 @@ bool MainWindowFixture::load(const QSize &size)
     // The engine would end the test's event loops on Qt.quit(); tests watch
     // the signal instead.
     QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), &m_singleApp);
-    m_engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
-    if (m_engine->rootObjects().isEmpty())
-        return false;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    m_window = qobject_cast<QQuickWindow *>(loadMainWindow(*m_engine, &m_singleApp));
     if (!m_window || !QTest::qWaitForWindowExposed(m_window))
         return false;
     return resize(size);
