@@ -1,25 +1,11 @@
 #include "mainwindowfixture.h"
 
 #include "mainwindow.h"
+#include "qmlitems.h"
 #include "qmltypes.h"
 
 #include <QCoreApplication>
-#include <QQmlContext>
 #include <QtTest>
-
-namespace {
-
-void collect(QQuickItem *item, const QString &id, QList<QQuickItem *> &found)
-{
-    const QQmlContext *context = qmlContext(item);
-    if (context && context->contextProperty(id).value<QObject *>() == item)
-        found.append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, id, found);
-}
-
-} // namespace
 
 MainWindowFixture::MainWindowFixture()
 {
@@ -63,8 +49,13 @@ QList<QQuickItem *> MainWindowFixture::items(const QString &id, QQuickItem *belo
     QList<QQuickItem *> found;
     if (!below && m_window)
         below = m_window->contentItem();
-    if (below)
-        collect(below, id, found);
+    if (below) {
+        const QList<QObject *> objects = objectsById(below, id);
+        for (QObject *object : objects) {
+            if (auto *item = qobject_cast<QQuickItem *>(object))
+                found.append(item);
+        }
+    }
     return found;
 }
 
