@@ -1,5 +1,6 @@
 #include "kivintegration.h"
 #include "kivversion.h"
+#include "mainwindow.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
 
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 
 #include <cstdio>
 #include <memory>
@@ -54,19 +54,14 @@ int main(int argc, char *argv[])
     parser->process(*app);
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    // The engine's default file selector looks up "+selector" variants of every URL,
-    // image sources included; the bundle has none.
-    engine->setUrlInterceptor(nullptr);
-    engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
-    engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
-    if (engine->rootObjects().isEmpty()) {
+    QObject *window = loadMainWindow(*engine, app.get());
+    if (!window) {
         engine.reset();
         parser.reset();
         app.reset();
         return -1;
     }
 
-    QObject *window = engine->rootObjects().constFirst();
     window->setProperty("visibility",
                         parser->isSet(*modeOption) ? QStringLiteral("FullScreen")
                                                    : QStringLiteral("Windowed"));

@@ -16,13 +16,15 @@
 
 #include "kivintegration.h"
 #include "kivversion.h"
+#include "mainwindow.h"
+#include "processmemory.h"
+#include "qmlitems.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGeoPositionInfo>
 #include <QIcon>
 #include <QJsonArray>
@@ -145,19 +147,13 @@ qint64 processCpuNs()
 // VmRSS and VmHWM of this process, in kB.
 QJsonObject memoryStatus()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
     QJsonObject result;
-    if (!status.open(QIODevice::ReadOnly))
-        return result;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:") || line.startsWith("VmHWM:")) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() >= 2)
-                result.insert(QString::fromLatin1(fields.at(0).chopped(1)),
-                              fields.at(1).toLongLong());
-        }
-    }
+    const qint64 resident = ProcessMemory::residentKiB();
+    const qint64 peak = ProcessMemory::peakResidentKiB();
+    if (resident >= 0)
+        result.insert(QStringLiteral("VmRSS"), resident);
+    if (peak >= 0)
+        result.insert(QStringLiteral("VmHWM"), peak);
     return result;
 }
 
@@ -222,10 +218,8 @@ public:
                 qmlRegisterType(QUrl(QStringLiteral("qrc:/bench/OverlayTint.qml")), "Satellite", 1,
                                 0, "ColorTint");
             m_engine = std::make_unique<QQmlApplicationEngine>();
-            m_engine->setUrlInterceptor(nullptr);
-            m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app.get());
+            loadMainWindow(*m_engine, app.get());
             m_app = std::move(app);
-            m_engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
         } else {
             m_app = std::make_unique<QApplication>(argc, argv);
             m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -343,7 +337,7 @@ private:
 
     bool scrollToSatelliteList()
     {
-        QObject *scroller = findByNameOrId(m_window->contentItem(), QStringLiteral("scroller"));
+        QObject *scroller = objectsById(m_window, QStringLiteral("scroller")).value(0);
         auto *flickable
             = scroller ? scroller->property("contentItem").value<QQuickItem *>() : nullptr;
         // Known by its type: a component's root id is not visible from outside.

@@ -1,57 +1,15 @@
 #include "pagestrip.h"
 
+#include "qmlitems.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QThread>
 
-namespace {
-
-bool hasName(QObject *object, const QString &name)
-{
-    if (object->objectName() == name)
-        return true;
-    QQmlContext *context = qmlContext(object);
-    return context && context->nameForObject(object) == name;
-}
-
-QObject *search(QObject *object, const QString &name, QSet<QObject *> &seen)
-{
-    if (!object || seen.contains(object))
-        return nullptr;
-    seen.insert(object);
-    if (hasName(object, name))
-        return object;
-    const QObjectList children = object->children();
-    for (QObject *child : children) {
-        if (QObject *found = search(child, name, seen))
-            return found;
-    }
-    // Delegates and pages are often visual children only.
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        const QList<QQuickItem *> items = item->childItems();
-        for (QQuickItem *child : items) {
-            if (QObject *found = search(child, name, seen))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
-QObject *findByNameOrId(QQuickItem *root, const QString &name)
-{
-    QSet<QObject *> seen;
-    return search(root, name, seen);
-}
-
 PageStrip::PageStrip(QQuickWindow *window)
-    : m_strip(findByNameOrId(window->contentItem(), QStringLiteral("chartList")))
+    : m_strip(objectsById(window, QStringLiteral("chartList")).value(0))
 {
 }
 

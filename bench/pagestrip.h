@@ -3,11 +3,10 @@
 #include <QString>
 
 class QObject;
-class QQuickItem;
 class QQuickWindow;
 
-// The main page's page strip (`chartList`), found by object name or by QML id,
-// so the benchmark can make each page current the way a title click does.
+// The main page's page strip, found by its QML id `chartList`, so the
+// benchmark can make each page current the way a title click does.
 class PageStrip
 {
 public:
@@ -22,7 +21,3 @@ public:
 private:
     QObject *m_strip = nullptr;
 };
-
-// The first object under `root` (QObject children and visual children) whose
-// objectName or QML id is `name`.
-QObject *findByNameOrId(QQuickItem *root, const QString &name);

@@ -1,5 +1,4 @@
 #include "qmlitems.h"
-#include "qmltypes.h"
 #include "satelliteproxymodel.h"
 #include "scriptedpositioning.h"
 
@@ -59,13 +58,9 @@ static bool near(double actual, double expected)
 void TestChartPage::initTestCase()
 {
     recordQmlWarnings();
-    registerSatelliteTypes();
     engine = new QQmlApplicationEngine(this);
-    engine->load(QUrl(QStringLiteral("qrc:/hosts/ChartHost.qml")));
-    QCOMPARE(engine->rootObjects().size(), 1);
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    window = loadHostScene(engine, QStringLiteral("ChartHost"));
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     new QAbstractItemModelTester(SatelliteProxyModel::instance(),
                                  QAbstractItemModelTester::FailureReportingMode::QtTest, this);
 

@@ -1,4 +1,4 @@
-#include "qmltypes.h"
+#include "qmlitems.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -23,13 +23,9 @@ private:
 
 void TestColorTint::initTestCase()
 {
-    registerSatelliteTypes();
     engine = new QQmlApplicationEngine(this);
-    engine->load(QUrl(QStringLiteral("qrc:/hosts/TintHost.qml")));
-    QCOMPARE(engine->rootObjects().size(), 1);
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    window = loadHostScene(engine, QStringLiteral("TintHost"));
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
 void TestColorTint::looksLikeColorOverlay_data()

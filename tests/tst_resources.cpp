@@ -1,10 +1,10 @@
+#include "mainwindow.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
 
 #include <QDirIterator>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQuickWindow>
 #include <QResource>
 #include <QtTest>
@@ -45,6 +45,7 @@ void TestResources::initTestCase()
 {
     registerSatelliteTypes();
     engine = std::make_unique<QQmlApplicationEngine>();
+    configureEngine(*engine);
 }
 
 void TestResources::documentsLoad_data()
@@ -109,10 +110,8 @@ void TestResources::windowLoads()
         for (const QQmlError &error : errors)
             warnings << error.toString();
     });
-    engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), app);
-    engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
+    window = qobject_cast<QQuickWindow *>(loadMainWindow(*engine, app));
     QCOMPARE(engine->rootObjects().size(), 1);
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCOMPARE(warnings, QStringList());

@@ -114,7 +114,10 @@ void TestSatelliteModel::inViewReport_data()
     QTest::newRow("unsorted") << Ids { 70, 3, 12 } << Ids { 3, 12, 70 };
     QTest::newRow("empty") << Ids() << Ids();
     QTest::newRow("one") << Ids { 9 } << Ids { 9 };
+    QTest::newRow("already sorted") << Ids { 1, 4, 9 } << Ids { 1, 4, 9 };
+    QTest::newRow("reversed") << Ids { 150, 77, 3 } << Ids { 3, 77, 150 };
     QTest::newRow("duplicates adjacent") << Ids { 5, 2, 5, 1 } << Ids { 1, 2, 5, 5 };
+    QTest::newRow("two pairs of equal ids") << Ids { 8, 2, 8, 5, 2 } << Ids { 2, 2, 5, 8, 8 };
     QTest::newRow("negative ids") << Ids { 0, -3, 4 } << Ids { -3, 0, 4 };
 }
 
@@ -134,7 +137,11 @@ void TestSatelliteModel::inViewReport()
     int countSeen = -1;
     auto connection = connect(model, &SatelliteModel::countInViewChanged, this,
                               [&] { countSeen = model->countInView(); });
-    inView(satellites(report));
+    Satellites infos = satellites(report);
+    // Strength tells the records apart: each must arrive whole in its row.
+    for (int i = 0; i < infos.size(); ++i)
+        infos[i].setSignalStrength(100 + i);
+    inView(infos);
     disconnect(connection);
 
     QCOMPARE(aboutToReset.count(), 1);
@@ -144,6 +151,15 @@ void TestSatelliteModel::inViewReport()
     QCOMPARE(countInUse.count(), 0);
     QCOMPARE(countSeen, rows.size());
     QCOMPARE(ids(), rows);
+    QList<int> strengths;
+    for (const QVariant &strength : column(SatelliteModel::StrengthRole))
+        strengths << strength.toInt();
+    QList<int> sorted = strengths;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < sorted.size(); ++i)
+        QCOMPARE(sorted.at(i), 100 + i);
+    for (int row = 0; row < rows.size(); ++row)
+        QCOMPARE(report.at(strengths.at(row) - 100), rows.at(row));
     QCOMPARE(model->countInView(), rows.size());
     QCOMPARE(model->rowCount(model->index(0)), 0);
 }
@@ -202,6 +218,26 @@ void TestSatelliteModel::inUseReport_data()
         << Ids() << Ids { 8 } << Ids { 0 } << QVariantList { true, true, false };
     QTest::newRow("empty view") << Satellites() << Ids { 1 } << Ids { 2 } << Ids()
                                 << QVariantList();
+    QTest::newRow("three systems share an id")
+        << Satellites { satellite(5, QGeoSatelliteInfo::GPS), satellite(2),
+                        satellite(5, QGeoSatelliteInfo::GLONASS),
+                        satellite(5, QGeoSatelliteInfo::Undefined) }
+        << Ids { 2 } << Ids { 5 } << Ids { 1, 0 } << QVariantList { false, true, true, true };
+
+    const Satellites four = satellites({ 3, 5, 7, 9 });
+    QTest::newRow("drop 5, add 7, keep 9")
+        << four << Ids { 5, 9 } << Ids { 7, 9 } << Ids { 2, 3, 1 }
+        << QVariantList { false, false, true, true };
+    QTest::newRow("one in view, one not") << four << Ids() << Ids { 5, 40 } << Ids { 1 }
+                                          << QVariantList { false, true, false, false };
+    QTest::newRow("last id repeated") << four << Ids() << Ids { 9, 9 } << Ids { 3, 3 }
+                                      << QVariantList { false, false, false, true };
+    QTest::newRow("dropped twice") << four << Ids { 7, 3, 7 } << Ids() << Ids { 2, 0, 2 }
+                                   << QVariantList { false, false, false, false };
+    QTest::newRow("report order kept") << four << Ids { 3 } << Ids { 9, 3, 5 } << Ids { 3, 0, 1 }
+                                       << QVariantList { true, true, false, true };
+    QTest::newRow("gone from view")
+        << satellites({ 3 }) << Ids { 3, 5 } << Ids() << Ids { 0 } << QVariantList { false };
 }
 
 void TestSatelliteModel::inUseReport()

@@ -1,5 +1,4 @@
 #include "qmlitems.h"
-#include "qmltypes.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 
@@ -59,13 +58,9 @@ static bool isA(const QObject *object, const char *qmlType)
 void TestTotalPage::initTestCase()
 {
     recordQmlWarnings();
-    registerSatelliteTypes();
     engine = new QQmlApplicationEngine(this);
-    engine->load(QUrl(QStringLiteral("qrc:/hosts/TotalHost.qml")));
-    QCOMPARE(engine->rootObjects().size(), 1);
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    window = loadHostScene(engine, QStringLiteral("TotalHost"));
     QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     new QAbstractItemModelTester(SatelliteModel::instance(),
                                  QAbstractItemModelTester::FailureReportingMode::QtTest, this);
 

@@ -1,24 +1,11 @@
 #include "mainwindowfixture.h"
 
+#include "mainwindow.h"
+#include "qmlitems.h"
 #include "qmltypes.h"
 
 #include <QCoreApplication>
-#include <QQmlContext>
 #include <QtTest>
-
-namespace {
-
-void collect(QQuickItem *item, const QString &id, QList<QQuickItem *> &found)
-{
-    const QQmlContext *context = qmlContext(item);
-    if (context && context->contextProperty(id).value<QObject *>() == item)
-        found.append(item);
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, id, found);
-}
-
-} // namespace
 
 MainWindowFixture::MainWindowFixture()
 {
@@ -33,11 +20,7 @@ bool MainWindowFixture::load(const QSize &size)
     // The engine would end the test's event loops on Qt.quit(); tests watch
     // the signal instead.
     QObject::disconnect(m_engine.get(), &QQmlEngine::quit, nullptr, nullptr);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("singleApp"), &m_singleApp);
-    m_engine->load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
-    if (m_engine->rootObjects().isEmpty())
-        return false;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    m_window = qobject_cast<QQuickWindow *>(loadMainWindow(*m_engine, &m_singleApp));
     if (!m_window || !QTest::qWaitForWindowExposed(m_window))
         return false;
     return resize(size);
@@ -66,8 +49,13 @@ QList<QQuickItem *> MainWindowFixture::items(const QString &id, QQuickItem *belo
     QList<QQuickItem *> found;
     if (!below && m_window)
         below = m_window->contentItem();
-    if (below)
-        collect(below, id, found);
+    if (below) {
+        const QList<QObject *> objects = objectsById(below, id);
+        for (QObject *object : objects) {
+            if (auto *item = qobject_cast<QQuickItem *>(object))
+                found.append(item);
+        }
+    }
     return found;
 }
 

@@ -6,18 +6,31 @@
 // What a process holds, from /proc: resident memory and open descriptors.
 namespace ProcessMemory {
 
-// Resident set size in KiB, or -1.
-inline qint64 residentKiB(qint64 pid = 0)
+// A field of /proc/<pid>/status given in kB ("VmRSS"), or -1.
+inline qint64 statusKiB(const QByteArray &field, qint64 pid = 0)
 {
     QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid)
                      : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = field + ':';
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Resident set size in KiB, or -1.
+inline qint64 residentKiB(qint64 pid = 0)
+{
+    return statusKiB("VmRSS", pid);
+}
+
+// The largest resident set size so far, in KiB, or -1.
+inline qint64 peakResidentKiB(qint64 pid = 0)
+{
+    return statusKiB("VmHWM", pid);
 }
 
 inline int openDescriptors(qint64 pid = 0)

@@ -32,8 +32,8 @@ public:
     QQmlApplicationEngine &engine() { return *m_engine; }
     QQuickWindow *window() const { return m_window; }
 
-    // Every item below the window's content item that the id names in its own
-    // QML context, in tree order (delegates give one item per instance).
+    // Every item below the window's content item that the id names (see
+    // objectsById()), in tree order (delegates give one item per instance).
     QList<QQuickItem *> items(const QString &id, QQuickItem *below = nullptr) const;
     // The one item with this id, or null when there is none or more than one.
     QQuickItem *item(const QString &id, QQuickItem *below = nullptr) const;

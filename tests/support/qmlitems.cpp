@@ -1,9 +1,16 @@
 #include "qmlitems.h"
 
+#include "mainwindow.h"
+#include "messagecatcher.h"
+#include "qmltypes.h"
+
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -53,6 +60,21 @@ QQuickItem *itemById(QObject *root, const QString &id)
     return qobject_cast<QQuickItem *>(objectById(root, id));
 }
 
+QQuickWindow *loadHostScene(QQmlApplicationEngine *engine, const QString &name)
+{
+    registerSatelliteTypes();
+    configureEngine(*engine);
+    engine->load(QUrl(QStringLiteral("qrc:/hosts/%1.qml").arg(name)));
+    const QList<QObject *> roots = engine->rootObjects();
+    auto *window = roots.size() == 1 ? qobject_cast<QQuickWindow *>(roots.constFirst()) : nullptr;
+    if (!window || !QTest::qWaitForWindowExposed(window)) {
+        QTest::qFail(qPrintable(QStringLiteral("host scene %1 not shown").arg(name)), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
+    return window;
+}
+
 QRectF sceneRect(const QQuickItem *item)
 {
     return QRectF(item->mapToScene(QPointF(0, 0)), QSizeF(item->width(), item->height()));
@@ -60,26 +82,24 @@ QRectF sceneRect(const QQuickItem *item)
 
 namespace {
 
-QStringList s_qmlWarnings;
-QtMessageHandler s_previousHandler = nullptr;
-
-void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg && message.contains(QLatin1String("qrc:/")))
-        s_qmlWarnings << message;
-    s_previousHandler(type, context, message);
-}
+std::unique_ptr<MessageCatcher> s_qmlWarnings;
 
 } // namespace
 
 void recordQmlWarnings()
 {
-    s_previousHandler = qInstallMessageHandler(recordingHandler);
+    s_qmlWarnings = std::make_unique<MessageCatcher>();
 }
 
 QStringList takeQmlWarnings()
 {
     QStringList warnings;
-    warnings.swap(s_qmlWarnings);
+    if (!s_qmlWarnings)
+        return warnings;
+    for (const QString &message : qAsConst(s_qmlWarnings->messages)) {
+        if (message.contains(QLatin1String("qrc:/")))
+            warnings << message;
+    }
+    s_qmlWarnings->messages.clear();
     return warnings;
 }

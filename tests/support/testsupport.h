@@ -2,6 +2,7 @@
 
 // Small helpers shared by the tests of the live satellite data.
 
+#include "messagecatcher.h"
 #include "scriptedpositioning.h"
 
 #include <QFile>
@@ -11,44 +12,6 @@
 
 #include <initializer_list>
 #include <utility>
-
-// Collects every warning, critical and fatal message while it lives (QtTest of
-// Qt 5 has no failOnWarning). Messages still reach the previous handler.
-class MessageCatcher
-{
-public:
-    MessageCatcher()
-    {
-        previous = qInstallMessageHandler(&MessageCatcher::handle);
-        current() = this;
-    }
-    ~MessageCatcher()
-    {
-        current() = nullptr;
-        qInstallMessageHandler(previous);
-    }
-    MessageCatcher(const MessageCatcher &) = delete;
-    MessageCatcher &operator=(const MessageCatcher &) = delete;
-
-    QStringList messages;
-
-private:
-    static MessageCatcher *&current()
-    {
-        static MessageCatcher *catcher = nullptr;
-        return catcher;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        MessageCatcher *catcher = current();
-        if (catcher && type != QtDebugMsg && type != QtInfoMsg)
-            catcher->messages.append(text);
-        if (catcher && catcher->previous)
-            catcher->previous(type, context, text);
-    }
-
-    QtMessageHandler previous = nullptr;
-};
 
 // The settings file the model reads; kivInit() must have named the application.
 inline QString settingsPath()

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QQmlApplicationEngine;
 class QQuickItem;
+class QQuickWindow;
 
 // Lookups into a loaded QML scene by the ids its documents declare.
 
@@ -17,10 +19,16 @@ QList<QObject *> objectsById(QObject *root, const QString &id);
 QObject *objectById(QObject *root, const QString &id);
 QQuickItem *itemById(QObject *root, const QString &id);
 
+// Registers the QML types and loads the page tests' host scene
+// qrc:/hosts/<name>.qml into the engine, configured as the program's. Its
+// window once exposed; otherwise fails the current test (returns nullptr).
+QQuickWindow *loadHostScene(QQmlApplicationEngine *engine, const QString &name);
+
 // The top-left corner and the rectangle of an item in scene coordinates.
 QRectF sceneRect(const QQuickItem *item);
 
-// Records the warnings that QML documents print (binding and reference
-// errors), so a test can fail on them; takeQmlWarnings() empties the record.
+// Records, from now on, the messages that name a QML document (binding and
+// reference errors), so a test can fail on them; takeQmlWarnings() empties
+// the record.
 void recordQmlWarnings();
 QStringList takeQmlWarnings();
