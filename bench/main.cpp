@@ -317,7 +317,8 @@ private:
             if (!strip.isValid())
                 pages.append(-1);
             for (int page : qAsConst(pages)) {
-                if (page >= 0 && !strip.show(page, 10000)) {
+                // Under valgrind the strip's 500 ms move takes ten to fifty times longer.
+                if (page >= 0 && !strip.show(page, RUNNING_ON_VALGRIND ? 300000 : 10000)) {
                     fprintf(stderr, "kiv-bench: page %d did not come to rest\n", page);
                     return 3;
                 }

@@ -10,7 +10,8 @@ from the same run and their ratio.
     bench/run.py                       # the full run, about 20 minutes
     bench/run.py --quick               # a short run, for trying changes
     bench/run.py --phases startup,idle # some of the measurements only
-    bench/run.py --variant ../other/build   # also a variant build, in the same runs
+    bench/run.py --variant late,build=../other/build       # a variant build, in the same runs
+    bench/run.py --variant nodepth,env=QSG_NO_DEPTH_BUFFER=1 # or the same build in another environment
 
 Every program keeps a cache folder of its own (XDG_CACHE_HOME, with Mesa's
 shader cache, Qt's QML and shader caches in it): "warm" runs reuse one that
@@ -38,7 +39,6 @@ COUNTS = [12, 40, 150]
 GPSD_COUNTS = [12, 40, 140]
 PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames"]
 MIB = 1024.0  # VmRSS, VmHWM and ru_maxrss are in KiB
-CLOCK_TICK_NS = 1e9 / os.sysconf("SC_CLK_TCK")
 # Threads of one process, by name: the scene graph's render thread, Mesa's rasterisers.
 GROUPS = ["main", "render", "rasterisers", "other"]
 
@@ -49,7 +49,9 @@ def parse_args():
     parser.add_argument("--runs", type=int, help="interleaved runs per side (default 10 start-ups, 3 of "
                                                  "the rest; quick 3 and 2)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--variant", help="the build folder of a variant, measured as a third side")
+    parser.add_argument("--variant", action="append", default=[], metavar="NAME[,build=DIR][,env=VAR=VALUE]...",
+                        help="a variant of the application, measured as one more side against the current "
+                             "one: another build folder, more environment, or both; may be repeated")
     parser.add_argument("--phases", default=",".join(PHASES),
                         help="comma-separated, of: " + ", ".join(PHASES))
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
@@ -79,11 +81,30 @@ def build(build_dir):
 class Side:
     """One program under test: the application of one build, or the bare window."""
 
-    def __init__(self, name, build_dir, mode):
+    def __init__(self, name, build_dir, mode, env=None):
         self.name, self.mode = name, mode
+        self.build_dir = build_dir
         self.bench = os.path.join(build_dir, "bench", "kiv-bench")
         self.app = os.path.join(build_dir, "kiv-gps")
+        self.env = env or {}
         self.warm_cache = None
+
+    @staticmethod
+    def variant(spec, default_build):
+        name, *parts = spec.split(",")
+        build_dir, env = default_build, {}
+        for part in parts:
+            key, _, value = part.partition("=")
+            if key == "build":
+                build_dir = os.path.abspath(value)
+            elif key == "env":
+                var, _, val = value.partition("=")
+                env[var] = val
+            else:
+                raise SystemExit("--variant %s: unknown part %r" % (spec, part))
+        if name in ("app", "bare"):
+            raise SystemExit("--variant: the names app and bare are taken")
+        return Side(name, build_dir, "app", env)
 
     def cmd(self, run, *options, size=None):
         if self.mode == "bare" and size:
@@ -114,8 +135,9 @@ class Folders:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def environment(cache, **extra):
+def environment(side, cache, **extra):
     env = dict(os.environ, XDG_CACHE_HOME=cache, MESA_SHADER_CACHE_DIR=cache)
+    env.update(side.env)
     env.update(extra)
     return env
 
@@ -225,33 +247,42 @@ def group_of(pid, tid, name):
 
 
 class Snapshot:
-    """CPU time of a process and its thread groups, and its memory, at one moment."""
+    """CPU time of a process's threads and its memory, at one moment."""
 
     def __init__(self, pid):
-        self.wall = time.monotonic_ns()
-        stat = read("/proc/%d/stat" % pid)
-        # utime and stime, of every thread, ended ones too (fields 14 and 15).
-        fields = stat[stat.rindex(")") + 2:].split() if stat else []
-        self.ticks_ns = (int(fields[11]) + int(fields[12])) * CLOCK_TICK_NS if fields else 0
-        self.threads = thread_times(pid)
         self.pid = pid
+        self.wall = time.monotonic_ns()
+        self.threads = thread_times(pid)
         self.memory = {}
         for line in (read("/proc/%d/status" % pid) or "").splitlines():
             key, _, value = line.partition(":")
             if key in ("VmRSS", "VmHWM"):
                 self.memory[key] = int(value.split()[0])
 
-    def since(self, before):
-        """CPU by thread group in ns over the interval, with "process" the total."""
-        spent = dict.fromkeys(GROUPS, 0)
-        for tid, (name, runtime) in self.threads.items():
-            spent[group_of(self.pid, tid, name)] += runtime - before.threads.get(tid, (name, 0))[1]
-        spent["process"] = sum(spent.values())
-        if set(before.threads) - set(self.threads):
-            # A thread ended meanwhile: the scheduler's total is short of its time.
-            spent["process"] = self.ticks_ns - before.ticks_ns
-            note("a thread ended during an idle run: its total is from /proc/PID/stat, in clock ticks")
-        return spent, self.wall - before.wall
+
+class CpuMeter:
+    """CPU time of a process by thread group, summed from snapshots taken often
+    enough that a thread that ends between two of them loses little."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.first = self.last = Snapshot(pid)
+        self.spent = dict.fromkeys(GROUPS, 0)
+
+    def sample(self):
+        now = Snapshot(self.pid)
+        for tid, (name, runtime) in now.threads.items():
+            before = self.last.threads.get(tid)
+            # A thread new since the last snapshot ran all its time since then.
+            self.spent[group_of(self.pid, tid, name)] += runtime - (before[1] if before else 0)
+        self.last = now
+
+    def result(self):
+        """({group: share of a core}, with "process" the total; memory at the last sample)"""
+        wall = self.last.wall - self.first.wall
+        shares = {group: value / wall for group, value in self.spent.items()}
+        shares["process"] = sum(self.spent.values()) / wall
+        return shares, self.last.memory
 
 
 # --- the measurements --------------------------------------------------------
@@ -261,7 +292,7 @@ def prime(sides, folders):
     size = None
     for side in sides:
         side.warm_cache = folders.new("cache-" + side.name)
-        child = Child(side.cmd("startup", size=size), environment(side.warm_cache)).wait(120)
+        child = Child(side.cmd("startup", size=size), environment(side, side.warm_cache)).wait(120)
         line = child.lines[0]
         if side.mode == "app" and size is None:
             size = "%dx%d" % (line["width"], line["height"])
@@ -274,7 +305,7 @@ def startup(sides, runs, size, folders, results):
         for cache in ("warm", "cold"):
             for side in sides:
                 folder = side.warm_cache if cache == "warm" else folders.new("cold")
-                child = Child(side.cmd("startup", size=size), environment(folder)).wait(120)
+                child = Child(side.cmd("startup", size=size), environment(side, folder)).wait(120)
                 if cache == "cold":
                     shutil.rmtree(folder, ignore_errors=True)
                 line = child.lines[0]
@@ -295,7 +326,7 @@ def reports(sides, runs, samples, spacing, size, results, threaded):
     for _ in range(runs):
         for side in sides:
             child = Child(side.cmd("report", "--samples", samples, "--warmup", 1, "--spacing", spacing,
-                                   size=size), environment(side.warm_cache)).wait(1800)
+                                   size=size), environment(side, side.warm_cache)).wait(1800)
             for line in child.lines:
                 threaded.add(line["threaded"])
                 key = "%s/%d" % (line["page"], line["n"])
@@ -326,7 +357,7 @@ def instructions(sides, size, folders, results):
                "--separate-threads=yes", "--callgrind-out-file=%s/%s.%%p" % (out, side.name)]
         # llvmpipe then rasterises on the render thread: all its work is counted, in
         # one thread, without threads that only slow valgrind down.
-        env = environment(side.warm_cache, LP_NUM_THREADS="0")
+        env = environment(side, side.warm_cache, LP_NUM_THREADS="0")
         try:
             Child(cmd + side.cmd("report", "--samples", 1, "--warmup", 1, size=size), env).wait(1800)
         except RuntimeError as error:
@@ -361,7 +392,7 @@ def frames(sides, runs, seconds, size, results):
         for side in sides:
             for n in (COUNTS if side.mode == "app" else [0]):
                 child = Child(side.cmd("frames", "--seconds", seconds, "--satellites", n, size=size),
-                              environment(side.warm_cache)).wait(seconds + 120)
+                              environment(side, side.warm_cache)).wait(seconds + 120)
                 per_frame = child.lines[0]["threadsNsPerFrame"]
                 cell = results.setdefault(side.name, {}).setdefault(str(n), {})
                 for group in ["process"] + GROUPS:
@@ -375,7 +406,7 @@ def memory_start(sides, checkpoints, size, folders):
     for side in sides:
         # A runtime folder of their own: the single-instance lock lives there, and
         # the callgrind run starts another instance of the application meanwhile.
-        env = environment(side.warm_cache, XDG_RUNTIME_DIR=folders.new("runtime", 0o700))
+        env = environment(side, side.warm_cache, XDG_RUNTIME_DIR=folders.new("runtime", 0o700))
         children[side.name] = Child(side.cmd("memory", "--reports", ",".join(map(str, checkpoints)),
                                              size=size), env)
     return children
@@ -397,7 +428,7 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
             runs = []
             for side in sides:
                 for n in (GPSD_COUNTS if side.mode == "app" else [0]):
-                    env = environment(folders.copy(side.warm_cache, "cache-" + side.name),
+                    env = environment(side, folders.copy(side.warm_cache, "cache-" + side.name),
                                       XDG_RUNTIME_DIR=folders.new("runtime", 0o700),
                                       XDG_CONFIG_HOME=folders.new("config"))
                     if side.mode == "app":
@@ -417,18 +448,21 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
                     procs[-1].log = log
                     runs.append((side.name, n, procs[-1]))
             time.sleep(settle)
-            before = [Snapshot(proc.pid) for _, _, proc in runs]
-            time.sleep(seconds)
-            after = [Snapshot(proc.pid) for _, _, proc in runs]
-            for (name, n, proc), b, a in zip(runs, before, after):
+            meters = [CpuMeter(proc.pid) for _, _, proc in runs]
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                time.sleep(min(0.5, max(0.0, end - time.monotonic())))
+                for meter in meters:
+                    meter.sample()
+            for (name, n, proc), meter in zip(runs, meters):
                 if proc.poll() is not None:
                     proc.log.seek(0)
                     raise RuntimeError("%s ended early (%s):\n%s" % (name, proc.returncode, proc.log.read()))
-                spent, wall = a.since(b)
+                shares, memory = meter.result()
                 cell = results.setdefault(name, {}).setdefault(str(n), {})
-                for group, value in spent.items():
-                    cell.setdefault(group, []).append(value / wall)
-                for key, value in a.memory.items():
+                for group, value in shares.items():
+                    cell.setdefault(group, []).append(value)
+                for key, value in memory.items():
                     cell.setdefault(key, []).append(value)
         finally:
             for proc in procs + feeds:
@@ -493,14 +527,6 @@ class Table:
         lines = ["| %s |" % " | ".join(head), "|%s" % ("---|" * len(head))]
         lines += ["| %s |" % " | ".join(r) for r in self.rows]
         return "\n".join(lines)
-
-
-def variant_delta(values, sides):
-    """The variant's median against the current application's, in per cent."""
-    a, v = values.get("app"), values.get("variant")
-    if not a or not v or statistics.median(a) == 0:
-        return None
-    return 100.0 * (statistics.median(v) / statistics.median(a) - 1)
 
 
 def main_table(res, sides):
@@ -657,58 +683,64 @@ def breakdown_table(res, sides):
 
 
 def variant_summary(res, sides):
-    """Each figure of the variant against the current application, for the 3 % rule."""
-    if not any(s.name == "variant" for s in sides):
+    """Each figure of each variant against the current application, for the 3 % rule."""
+    variants = [s.name for s in sides if s.mode == "app" and s.name != "app"]
+    if not variants:
         return ""
-    lines = ["| measure | app | variant | change |", "|---|---|---|---|"]
+    head = ["measure", "app"] + ["%s (change)" % v for v in variants]
+    lines = ["| %s |" % " | ".join(head), "|%s" % ("---|" * len(head))]
 
     def add(what, values, scale=1.0, digits=2):
-        delta = variant_delta(values, sides)
-        if delta is None:
+        if not values.get("app"):
             return
-        lines.append("| %s | %.*f | %.*f | %+.1f %% |" % (
-            what, digits, statistics.median(values["app"]) * scale, digits,
-            statistics.median(values["variant"]) * scale, delta))
+        base = statistics.median(values["app"])
+        cells = [what, "%.*f" % (digits, base * scale)]
+        for v in variants:
+            if values.get(v) and base:
+                med = statistics.median(values[v])
+                cells.append("%.*f (%+.1f %%)" % (digits, med * scale, 100.0 * (med / base - 1)))
+            else:
+                cells.append("—")
+        lines.append("| %s |" % " | ".join(cells))
 
+    names = ["app"] + variants
     st = res.get("startup", {})
     for cache in ("warm", "cold"):
         if cache in st:
             for key, what in (("frameMs", "spawn to first frame (ms)"), ("processCpuMs", "CPU to first frame (ms)"),
                               ("mainCpuMs", "main-thread CPU to first frame (ms)"),
-                              ("rssAtFrameKb", "RSS at first frame (KiB)")):
-                add("Start-up, %s: %s" % (cache, what),
-                    {n: [r[key] for r in st[cache][n]] for n in ("app", "variant")})
+                              ("rssAtFrameKb", "RSS at first frame (MiB)")):
+                add("Start-up, %s: %s" % (cache, what), {n: [r[key] for r in st[cache][n]] for n in names},
+                    1 / MIB if key == "rssAtFrameKb" else 1.0, 1)
     for key in res.get("report", {}).get("app", {}):
         for figure in ("process", "main"):
             add("Report %s: %s (ms)" % (key, figure),
-                {n: res["report"][n][key][figure] for n in ("app", "variant")}, 1e-6)
+                {n: res["report"][n].get(key, {}).get(figure) for n in names}, 1e-6)
     for key in res.get("instructions", {}).get("app", {}):
         for figure in ("all", "main"):
-            if key in res["instructions"].get("variant", {}):
-                add("Report %s: instructions, %s (M)" % (key, figure),
-                    {n: res["instructions"][n][key][figure] for n in ("app", "variant")}, 1e-6)
+            add("Report %s: instructions, %s (M)" % (key, figure),
+                {n: res["instructions"].get(n, {}).get(key, {}).get(figure) for n in names}, 1e-6)
+    idl = res.get("idle", {})
     for n in GPSD_COUNTS:
-        cells = res.get("idle", {})
-        if "variant" in cells:
+        if idl:
             for figure in ("process", "main"):
                 add("Idle through gpsd, N = %d: %s (%% of a core)" % (n, figure),
-                    {s: cells[s][str(n)][figure] for s in ("app", "variant")}, 100.0, 3)
+                    {v: idl[v][str(n)][figure] for v in names}, 100.0, 3)
             for figure in ("VmHWM", "VmRSS"):
                 add("Idle through gpsd, N = %d: %s (MiB)" % (n, figure),
-                    {s: cells[s][str(n)][figure] for s in ("app", "variant")}, 1 / MIB, 1)
+                    {v: idl[v][str(n)][figure] for v in names}, 1 / MIB, 1)
+    fr = res.get("frames", {})
     for n in COUNTS:
-        cells = res.get("frames", {})
-        if "variant" in cells:
+        if fr:
             for figure in ("process", "main"):
                 add("Frame, unchanged, N = %d: %s (ms)" % (n, figure),
-                    {s: cells[s][str(n)][figure] for s in ("app", "variant")}, 1e-6)
+                    {v: fr[v][str(n)][figure] for v in names}, 1e-6)
     return "\n".join(lines)
 
 
 def inner(args):
     sides = [Side("app", args.build_dir, "app")]
-    if args.variant:
-        sides.append(Side("variant", args.variant, "app"))
+    sides += [Side.variant(spec, args.build_dir) for spec in args.variant]
     sides.append(Side("bare", args.build_dir, "bare"))
     startup_runs = args.runs or (3 if args.quick else 10)
     runs = args.runs or (2 if args.quick else 3)
@@ -777,7 +809,7 @@ def inner(args):
         print(breakdown)
     summary = variant_summary(res, sides)
     if summary:
-        print("\nThe variant against the current application (medians):\n")
+        print("\nThe variants against the current application (medians, change against app):\n")
         print(summary)
     if NOTES:
         print("\nNotes from the harness:")
@@ -794,8 +826,9 @@ def main():
         inner(args)
         return 0
     build(args.build_dir)
-    if args.variant:
-        build(args.variant)
+    for build_dir in sorted({Side.variant(spec, args.build_dir).build_dir for spec in args.variant}):
+        if build_dir != args.build_dir:
+            build(build_dir)
     env = dict(os.environ, KIV_BENCH_INNER="1")
     return subprocess.call([os.path.join(ROOT, "tests", "harness.sh"), sys.executable,
                             os.path.abspath(__file__)] + sys.argv[1:], env=env)
