@@ -1,5 +1,7 @@
 #include "frameprobe.h"
 
+#include "callgrindmacros.h"
+
 #include <QEventLoop>
 #include <QQuickWindow>
 #include <QThread>
@@ -29,16 +31,32 @@ FrameProbe::FrameProbe(QQuickWindow *window, QObject *parent)
 
 FrameProbe::Frame FrameProbe::lastFrame() const
 {
-    return { m_lastMonotonic.load(), m_lastMainCpu.load() };
+    return { m_lastMonotonic.load(), m_lastMainCpu.load(), m_lastProcessCpu.load() };
 }
 
 void FrameProbe::onSwap()
 {
     m_lastMainCpu.store(readClock(m_mainClock));
+    m_lastProcessCpu.store(readClock(CLOCK_PROCESS_CPUTIME_ID));
     m_lastMonotonic.store(monotonicNs());
     m_threaded.store(QThread::currentThread() != m_mainThread);
     m_frames.fetch_add(1);
+    if (m_dumpFrames.load()) {
+        QByteArray label;
+        {
+            QMutexLocker locker(&m_labelMutex);
+            label.swap(m_nextLabel);
+        }
+        CALLGRIND_DUMP_STATS_AT(
+            ("frame " + (label.isEmpty() ? QByteArray("-") : label)).constData());
+    }
     QMetaObject::invokeMethod(this, &FrameProbe::swapped, Qt::QueuedConnection);
+}
+
+void FrameProbe::labelNextFrame(const QByteArray &label)
+{
+    QMutexLocker locker(&m_labelMutex);
+    m_nextLabel = label;
 }
 
 bool FrameProbe::waitForFrame(int after, int timeoutMs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMutex>
 #include <QObject>
 
 #include <atomic>
@@ -8,8 +10,9 @@
 class QQuickWindow;
 
 // Watches a window's frames from the thread that swaps them. At each swap it
-// reads the clock and the main thread's CPU clock, so a measurement ends at
-// the swap itself, not when the main thread later hears of it.
+// reads the clock and the CPU clocks of the main thread and of the process, so
+// a measurement ends at the swap itself, not when the main thread later hears
+// of it.
 class FrameProbe : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ public:
     {
         qint64 monotonicNs = 0;
         qint64 mainCpuNs = 0;
+        qint64 processCpuNs = 0; // all threads
     };
 
     // Construct on the main thread.
@@ -37,6 +41,11 @@ public:
     qint64 mainThreadCpuNs() const;
     static qint64 monotonicNs();
 
+    // Under callgrind: the swapping thread dumps its counts at every swap, so
+    // each dump holds one frame; the next one is named "frame " + label.
+    void setDumpFrames(bool dump) { m_dumpFrames.store(dump); }
+    void labelNextFrame(const QByteArray &label);
+
 signals:
     void swapped(); // queued to the probe's thread after each swap
 
@@ -48,5 +57,9 @@ private:
     std::atomic<int> m_frames { 0 };
     std::atomic<qint64> m_lastMonotonic { 0 };
     std::atomic<qint64> m_lastMainCpu { 0 };
+    std::atomic<qint64> m_lastProcessCpu { 0 };
     std::atomic<bool> m_threaded { false };
+    std::atomic<bool> m_dumpFrames { false };
+    QMutex m_labelMutex;
+    QByteArray m_nextLabel;
 };

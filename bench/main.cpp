@@ -2,17 +2,22 @@
 // as JSON lines on stdout. bench/run.py runs it many times and compares.
 //
 //   kiv-bench app|bare startup
-//   kiv-bench app|bare report [--counts 12,40,150] [--samples 5] [--warmup 2]
+//   kiv-bench app|bare report [--counts 12,40,150] [--samples 5] [--warmup 2] [--spacing 0]
+//       --spacing MS: a report every MS ms, and each one's CPU counted until the next;
+//       0: reports back to back, each counted until its frame is swapped
 //   kiv-bench app|bare idle [--seconds 60] [--windows 10]
 //   kiv-bench app|bare frames [--seconds 60]   (a redraw every 200 ms, nothing changed)
 //   app only: [--satellites 30], the satellites in view from the start on;
-//             [--tint overlay], ColorOverlay (cached) in place of ColorTint.
+//             [--tint overlay], ColorOverlay (cached) in place of ColorTint, also
+//             with KIV_BENCH_TINT=overlay in the environment (for bench/run.py --variant).
 //   kiv-bench app|bare memory [--reports 100,10000]
 //   bare only: [--size WIDTHxHEIGHT], the window size of the app side.
 
 #include "benchreports.h"
+#include "callgrindmacros.h"
 #include "frameprobe.h"
 #include "pagestrip.h"
+#include "threadclocks.h"
 
 #include "kivintegration.h"
 #include "kivversion.h"
@@ -42,15 +47,6 @@
 #include <cstdio>
 #include <memory>
 
-#ifdef KIV_HAVE_CALLGRIND
-#include <valgrind/callgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_TOGGLE_COLLECT
-#define CALLGRIND_DUMP_STATS_AT(s) ((void)(s))
-#endif
-
 namespace {
 
 constexpr int StartupSatellites = 30;
@@ -67,6 +63,7 @@ struct Options
     int satellites = StartupSatellites;
     bool overlayTint = false;
     int windows = 10;
+    int spacing = 0;
     QList<int> reports { 100, 10000 };
     int width = 500;
     int height = 500;
@@ -94,6 +91,8 @@ bool parseOptions(int argc, char **argv, Options &options)
         return false;
     options.app = side == "app";
     options.run = QString::fromLatin1(argv[2]);
+    // bench/run.py's variants differ by environment only.
+    options.overlayTint = qgetenv("KIV_BENCH_TINT") == "overlay";
     for (int i = 3; i + 1 < argc; i += 2) {
         const QByteArray name = argv[i];
         const char *value = argv[i + 1];
@@ -112,6 +111,8 @@ bool parseOptions(int argc, char **argv, Options &options)
             options.overlayTint = qstrcmp(value, "overlay") == 0;
         else if (name == "--windows")
             options.windows = qMax(1, atoi(value));
+        else if (name == "--spacing")
+            options.spacing = qMax(0, atoi(value));
         else if (name == "--reports")
             options.reports = parseList(value);
         else if (name == "--size")
@@ -288,12 +289,17 @@ private:
 
     int startup()
     {
+        // Read a little after the swap: the parts, not the sum.
+        const ThreadClocks threads = ThreadClocks::stop();
         const FrameProbe::Frame first = m_probe->lastFrame();
         print({ { QStringLiteral("kind"), QStringLiteral("startup") },
                 { QStringLiteral("mainNs"), double(m_mainNs) },
                 { QStringLiteral("loadedNs"), double(m_loadedNs) },
                 { QStringLiteral("frameNs"), double(first.monotonicNs) },
                 { QStringLiteral("mainCpuNs"), double(first.mainCpuNs) },
+                { QStringLiteral("processCpuNs"), double(first.processCpuNs) },
+                { QStringLiteral("threadsNs"), threads.toJson() },
+                { QStringLiteral("memory"), memoryStatus() },
                 { QStringLiteral("width"), m_window->width() },
                 { QStringLiteral("height"), m_window->height() },
                 { QStringLiteral("threaded"), m_probe->threadedRenderLoop() } },
@@ -319,7 +325,8 @@ private:
             if (!strip.isValid())
                 pages.append(-1);
             for (int page : qAsConst(pages)) {
-                if (page >= 0 && !strip.show(page, 10000)) {
+                // Under valgrind the strip's 500 ms move takes ten to fifty times longer.
+                if (page >= 0 && !strip.show(page, RUNNING_ON_VALGRIND ? 300000 : 10000)) {
                     fprintf(stderr, "kiv-bench: page %d did not come to rest\n", page);
                     return 3;
                 }
@@ -365,79 +372,132 @@ private:
     bool measurePage(const QString &page)
     {
         const bool callgrind = RUNNING_ON_VALGRIND;
-        // Run with --instr-atstart=no: start-up runs at full speed.
+        // Run with --instr-atstart=no: start-up runs at full speed. Callgrind's
+        // requests act on the calling thread alone: the main thread counts from
+        // the report to the swap, the render thread each frame (see FrameProbe).
         if (callgrind && !m_instrumented) {
             CALLGRIND_START_INSTRUMENTATION;
+            m_probe->setDumpFrames(true);
             m_instrumented = true;
         }
+        const bool spaced = m_options.spacing > 0;
+        const qint64 spacingNs = qint64(m_options.spacing) * 1000000;
         for (int count : qAsConst(m_options.counts)) {
             QJsonArray cpu;
             QJsonArray wall;
+            QJsonArray swapCpu;
+            QJsonArray spent;
+            QJsonArray frames;
             for (int i = 0; i < m_options.warmup + m_options.samples; ++i) {
                 const bool measured = i >= m_options.warmup;
                 const Report report = makeReport(count, ++m_sample);
-                m_probe->waitForQuiet(100, 2000);
-                const int frames = m_probe->frames();
-                if (measured && callgrind)
-                    CALLGRIND_TOGGLE_COLLECT;
+                if (spaced)
+                    waitUntil(m_nextReportNs);
+                else if (callgrind) // ten to fifty times slower: no frame may still be on its way
+                    m_probe->waitForQuiet(1000, 60000);
+                else
+                    m_probe->waitForQuiet(100, 2000);
+                const int frames0 = m_probe->frames();
+                const ThreadClocks clocks0 = ThreadClocks::start();
                 const qint64 wall0 = FrameProbe::monotonicNs();
-                const qint64 cpu0 = m_probe->mainThreadCpuNs();
-                sendReport(report);
-                // A frame follows even a report that changes nothing visible.
-                m_window->update();
-                const bool swapped = m_probe->waitForFrame(frames, FrameTimeoutMs);
+                const QByteArray label = QStringLiteral("report page=%1 n=%2 sample=%3")
+                                             .arg(page)
+                                             .arg(count)
+                                             .arg(i - m_options.warmup)
+                                             .toLatin1();
                 if (measured && callgrind) {
-                    CALLGRIND_TOGGLE_COLLECT;
-                    const QByteArray label = QStringLiteral("report page=%1 n=%2 sample=%3")
-                                                 .arg(page)
-                                                 .arg(count)
-                                                 .arg(i - m_options.warmup)
-                                                 .toLatin1();
-                    CALLGRIND_DUMP_STATS_AT(label.constData());
+                    m_probe->labelNextFrame(label);
+                    CALLGRIND_ZERO_STATS;
                 }
-                if (!swapped) {
+                sendReport(report);
+                // Back to back, the swap ends a measurement, so a frame follows even a
+                // report that changes nothing visible. Spaced, the application draws
+                // what it draws; the bare window, with no report to show, draws one frame.
+                if (!spaced || !m_options.app)
+                    m_window->update();
+                m_nextReportNs = wall0 + spacingNs;
+                const int timeoutMs = spaced ? int(spacingNs / 1000000) : FrameTimeoutMs;
+                const bool swapped = m_probe->waitForFrame(frames0, timeoutMs);
+                if (measured && callgrind)
+                    CALLGRIND_DUMP_STATS_AT(label.constData());
+                if (!spaced && !swapped) {
                     fprintf(stderr, "kiv-bench: no frame after a report\n");
                     return false;
                 }
+                const FrameProbe::Frame frame = m_probe->lastFrame();
+                // Spaced, everything up to the next report belongs to this one.
+                if (spaced)
+                    waitUntil(m_nextReportNs);
+                const ThreadClocks clocks = ThreadClocks::stop() - clocks0;
                 if (!measured)
                     continue;
-                const FrameProbe::Frame frame = m_probe->lastFrame();
-                cpu.append(double(frame.mainCpuNs - cpu0));
-                wall.append(double(frame.monotonicNs - wall0));
+                if (swapped) {
+                    cpu.append(double(frame.mainCpuNs - clocks0.main));
+                    wall.append(double(frame.monotonicNs - wall0));
+                    swapCpu.append(double(frame.processCpuNs - clocks0.process));
+                }
+                spent.append(clocks.toJson());
+                frames.append(m_probe->frames() - frames0);
             }
             print({ { QStringLiteral("kind"), QStringLiteral("report") },
                     { QStringLiteral("page"), page },
                     { QStringLiteral("n"), count },
+                    { QStringLiteral("spacingMs"), m_options.spacing },
+                    // Main thread and all threads from the report to its frame's swap,
+                    // for the reports that made a frame; and the wall time between.
                     { QStringLiteral("cpuNs"), cpu },
+                    { QStringLiteral("processToSwapNs"), swapCpu },
                     { QStringLiteral("wallNs"), wall },
+                    // Per report, until the next one (spaced) or the swap, by thread.
+                    { QStringLiteral("threadsNs"), spent },
+                    { QStringLiteral("frames"), frames },
                     { QStringLiteral("threaded"), m_probe->threadedRenderLoop() } },
                   m_options);
         }
         return true;
     }
 
-    // One report every 2 s and a position every 3 s, as the sources send them.
+    // Runs the event loop until the monotonic clock reaches `ns`.
+    static void waitUntil(qint64 ns)
+    {
+        const qint64 remainingMs = (ns - FrameProbe::monotonicNs()) / 1000000;
+        if (remainingMs <= 0)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(int(remainingMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     // The cost of drawing the window, all threads: with a software renderer most
     // of what a report costs is the frame it leads to.
     int frames()
     {
+        if (m_options.app) {
+            sendReport(makeReport(m_options.satellites, ++m_sample));
+            m_probe->waitForQuiet(200, 5000);
+        }
         QTimer redraw;
         QObject::connect(&redraw, &QTimer::timeout, m_window, &QQuickWindow::update);
         redraw.start(200);
         const int frames0 = m_probe->frames();
-        const qint64 cpu0 = processCpuNs();
-        QEventLoop loop;
-        QTimer::singleShot(m_options.seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const qint64 cpu = processCpuNs() - cpu0;
+        const ThreadClocks clocks0 = ThreadClocks::start();
+        waitUntil(FrameProbe::monotonicNs() + qint64(m_options.seconds) * 1000000000);
+        const ThreadClocks clocks = ThreadClocks::stop() - clocks0;
         const int frames = m_probe->frames() - frames0;
+        QJsonObject perFrame;
+        const QJsonObject total = clocks.toJson();
+        for (auto it = total.begin(); it != total.end(); ++it)
+            perFrame.insert(it.key(), frames > 0 ? it.value().toDouble() / frames : 0.0);
         print({ { QStringLiteral("kind"), QStringLiteral("frames") },
+                { QStringLiteral("satellites"), m_options.app ? m_options.satellites : 0 },
                 { QStringLiteral("frames"), frames },
-                { QStringLiteral("cpuNsPerFrame"), frames > 0 ? double(cpu) / frames : 0.0 } },
+                { QStringLiteral("cpuNsPerFrame"), perFrame.value(QStringLiteral("process")) },
+                { QStringLiteral("threadsNsPerFrame"), perFrame } },
               m_options);
         return frames > 0 ? 0 : 5;
     }
 
+    // One report every 2 s and a position every 3 s, as the sources send them.
     int idle()
     {
         int sample = 0;
@@ -515,6 +575,7 @@ private:
     std::unique_ptr<FrameProbe> m_probe;
     qint64 m_mainNs = 0;
     qint64 m_loadedNs = 0;
+    qint64 m_nextReportNs = 0;
     int m_sample = 0;
     bool m_instrumented = false;
 };

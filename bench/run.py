@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
-"""Benchmarks kiv-gps against a bare Qt Quick window and prints a markdown table.
+"""Benchmarks kiv-gps against a bare Qt Quick window and prints markdown tables.
 
 Builds kiv-bench if needed, then runs everything inside tests/harness.sh (its
-own Xvfb with Mesa's software renderer, private D-Bus buses, fresh XDG
-folders). Application (A) and bare window (B) runs alternate, A B A B ..., and
-every figure is given as median [min-max] over the runs, next to the same
-figure of the bare window from the same run and their ratio.
+own Xvfb with Mesa's software renderer, private D-Bus buses). Application (A)
+and bare window (B) runs alternate, A B A B ..., and every figure is given as
+median [min-max] over the runs, next to the same figure of the bare window
+from the same run and their ratio.
 
-    bench/run.py            # the full run, 6 to 10 minutes
-    bench/run.py --quick    # a short run, for trying changes
-    bench/run.py --frames   # only the frames, ColorTint against ColorOverlay (cached)
+    bench/run.py                       # the full run, about 20 minutes
+    bench/run.py --quick               # a short run, for trying changes
+    bench/run.py --phases startup,idle # some of the measurements only
+    bench/run.py --variant late,build=../other/build       # a variant build, in the same runs
+    bench/run.py --variant nodepth,env=QSG_NO_DEPTH_BUFFER=1 # or the same build in another environment
+
+Every program keeps a cache folder of its own (XDG_CACHE_HOME, with Mesa's
+shader cache, Qt's QML and shader caches in it): "warm" runs reuse one that
+was filled by a first, uncounted start, as a user's second start does;
+"cold" runs get an empty one each, as the very first start does.
 """
 
 import argparse
@@ -19,6 +26,7 @@ import os
 import platform
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -27,27 +35,111 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COUNTS = [12, 40, 150]
-MB = 1024.0  # ru_maxrss and VmRSS are in kB
+# libgps keeps at most 140 satellites of a SKY report.
+GPSD_COUNTS = [12, 40, 140]
+PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames"]
+MIB = 1024.0  # VmRSS, VmHWM and ru_maxrss are in KiB
+# Threads of one process, by name: the scene graph's render thread, Mesa's rasterisers.
+GROUPS = ["main", "render", "rasterisers", "other"]
 
 
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quick", action="store_true", help="fewer runs, shorter idle and memory runs")
-    parser.add_argument("--runs", type=int, help="interleaved runs per side (default 10, quick 3)")
+    parser.add_argument("--quick", action="store_true", help="fewer runs and samples, shorter idle runs")
+    parser.add_argument("--runs", type=int, help="interleaved runs per side (default 10 start-ups, 3 of "
+                                                 "the rest; quick 3 and 2)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--variant", action="append", default=[], metavar="NAME[,build=DIR][,env=VAR=VALUE]...",
+                        help="a variant of the application, measured as one more side against the current "
+                             "one: another build folder, more environment, or both; may be repeated")
+    parser.add_argument("--phases", default=",".join(PHASES),
+                        help="comma-separated, of: " + ", ".join(PHASES))
     parser.add_argument("--no-callgrind", action="store_true", help="skip the instruction counts")
+    parser.add_argument("--idle-seconds", type=int, help="length of each idle run (default 60, quick 15)")
     parser.add_argument("--json", help="also write all raw figures to this file")
-    parser.add_argument("--frames", action="store_true",
-                        help="only the cost of a frame at 30 and 150 satellites, with ColorTint and with ColorOverlay")
-    return parser.parse_args()
+    args = parser.parse_args()
+    args.phases = [p for p in args.phases.split(",") if p]
+    unknown = set(args.phases) - set(PHASES)
+    if unknown:
+        parser.error("unknown phases: " + ", ".join(sorted(unknown)))
+    if args.no_callgrind and "callgrind" in args.phases:
+        args.phases.remove("callgrind")
+    return args
 
 
 def build(build_dir):
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         subprocess.check_call(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                               stdout=subprocess.DEVNULL)
-    subprocess.check_call(["cmake", "--build", build_dir, "--target", "kiv-bench", "-j", str(os.cpu_count() or 2)],
+    subprocess.check_call(["cmake", "--build", build_dir, "-j", str(min(8, os.cpu_count() or 2)), "--target",
+                           "kiv-bench", "kiv-bench-gpsd", "kiv-gps", "kivgps_gpsd"],
                           stdout=subprocess.DEVNULL)
+
+
+# --- the programs under test -------------------------------------------------
+
+class Side:
+    """One program under test: the application of one build, or the bare window."""
+
+    def __init__(self, name, build_dir, mode, env=None):
+        self.name, self.mode = name, mode
+        self.build_dir = build_dir
+        self.bench = os.path.join(build_dir, "bench", "kiv-bench")
+        self.app = os.path.join(build_dir, "kiv-gps")
+        self.env = env or {}
+        self.warm_cache = None
+
+    @staticmethod
+    def variant(spec, default_build):
+        name, *parts = spec.split(",")
+        build_dir, env = default_build, {}
+        for part in parts:
+            key, _, value = part.partition("=")
+            if key == "build":
+                build_dir = os.path.abspath(value)
+            elif key == "env":
+                var, _, val = value.partition("=")
+                env[var] = val
+            else:
+                raise SystemExit("--variant %s: unknown part %r" % (spec, part))
+        if name in ("app", "bare"):
+            raise SystemExit("--variant: the names app and bare are taken")
+        return Side(name, build_dir, "app", env)
+
+    def cmd(self, run, *options, size=None):
+        if self.mode == "bare" and size:
+            options += ("--size", size)
+        return [self.bench, self.mode, run] + [str(o) for o in options]
+
+
+class Folders:
+    """Temporary folders of one run, all removed at its end."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="kiv-bench.")
+        self.count = 0
+
+    def new(self, name, mode=0o755):
+        self.count += 1
+        path = os.path.join(self.root, "%s.%d" % (name, self.count))
+        os.mkdir(path, mode)
+        return path
+
+    def copy(self, source, name):
+        self.count += 1
+        path = os.path.join(self.root, "%s.%d" % (name, self.count))
+        shutil.copytree(source, path, symlinks=True)
+        return path
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def environment(side, cache, **extra):
+    env = dict(os.environ, XDG_CACHE_HOME=cache, MESA_SHADER_CACHE_DIR=cache)
+    env.update(side.env)
+    env.update(extra)
+    return env
 
 
 class Child:
@@ -79,6 +171,8 @@ class Child:
         self.err.seek(0)
         self.lines = [json.loads(line) for line in self.out if line.startswith("{")]
         self.stderr = self.err.read()
+        self.out.close()
+        self.err.close()
         if self.status != 0:
             raise RuntimeError("%s failed (%s):\n%s" % (" ".join(self.cmd), self.status, self.stderr))
         for line in self.stderr.splitlines():
@@ -96,9 +190,7 @@ def note(text):
         print(text, file=sys.stderr)
 
 
-def bench_cmd(binary, side, run, *options):
-    return [binary, side, run] + [str(o) for o in options]
-
+# --- figures -----------------------------------------------------------------
 
 def spread(values):
     """median, min, max"""
@@ -116,125 +208,279 @@ def ratios(a, b):
     return [x / y for x, y in zip(a, b) if y > 0]
 
 
+def median_ratio(a, b):
+    return statistics.median(a) / statistics.median(b) if a and b and statistics.median(b) > 0 else None
+
+
+def ms(ns):
+    return ns / 1e6
+
+
+# --- /proc of another process ------------------------------------------------
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def thread_times(pid):
+    """{tid: (name, run time in ns)} from the scheduler's per-thread statistics."""
+    times = {}
+    for task in glob.glob("/proc/%d/task/*" % pid):
+        name, stat = read(task + "/comm"), read(task + "/schedstat")
+        if name is not None and stat:
+            times[int(os.path.basename(task))] = (name.strip(), int(stat.split()[0]))
+    return times
+
+
+def group_of(pid, tid, name):
+    if tid == pid:
+        return "main"
+    if name.startswith("QSGRenderThread"):
+        return "render"
+    if name.startswith("llvmpipe-"):
+        return "rasterisers"
+    return "other"
+
+
+class Snapshot:
+    """CPU time of a process's threads and its memory, at one moment."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.wall = time.monotonic_ns()
+        self.threads = thread_times(pid)
+        self.memory = {}
+        for line in (read("/proc/%d/status" % pid) or "").splitlines():
+            key, _, value = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                self.memory[key] = int(value.split()[0])
+
+
+class CpuMeter:
+    """CPU time of a process by thread group, summed from snapshots taken often
+    enough that a thread that ends between two of them loses little."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.first = self.last = Snapshot(pid)
+        self.spent = dict.fromkeys(GROUPS, 0)
+
+    def sample(self):
+        now = Snapshot(self.pid)
+        for tid, (name, runtime) in now.threads.items():
+            before = self.last.threads.get(tid)
+            # A thread new since the last snapshot ran all its time since then.
+            self.spent[group_of(self.pid, tid, name)] += runtime - (before[1] if before else 0)
+        self.last = now
+
+    def result(self):
+        """({group: share of a core}, with "process" the total; memory at the last sample)"""
+        wall = self.last.wall - self.first.wall
+        shares = {group: value / wall for group, value in self.spent.items()}
+        shares["process"] = sum(self.spent.values()) / wall
+        return shares, self.last.memory
+
+
 # --- the measurements --------------------------------------------------------
 
-def startup(binary, runs, results):
+def prime(sides, folders):
+    """Fills each side's warm cache folder with one start. Returns the app's window size."""
     size = None
-    # The first pair warms the caches (fonts, shaders) and is not counted.
-    for i in range(runs + 1):
-        for side in ("app", "bare"):
-            options = ["--size", size] if side == "bare" and size else []
-            child = Child(bench_cmd(binary, side, "startup", *options)).wait(120)
-            line = child.lines[0]
-            if side == "app":
-                size = "%dx%d" % (line["width"], line["height"])
-            if i == 0:
-                continue
-            results.setdefault(side, []).append({
-                "frameMs": (line["frameNs"] - child.spawned_ns) / 1e6,
-                "mainCpuMs": line["mainCpuNs"] / 1e6,
-                "peakRssKb": child.rusage.ru_maxrss,
-                "threaded": line["threaded"],
-            })
+    for side in sides:
+        side.warm_cache = folders.new("cache-" + side.name)
+        child = Child(side.cmd("startup", size=size), environment(side, side.warm_cache)).wait(120)
+        line = child.lines[0]
+        if side.mode == "app" and size is None:
+            size = "%dx%d" % (line["width"], line["height"])
     return size
 
 
-def reports(binary, runs, samples, size, results):
+def startup(sides, runs, size, folders, results):
+    # Warm and cold alternate too, so that both see the same machine.
     for _ in range(runs):
-        for side in ("app", "bare"):
-            options = ["--samples", samples, "--warmup", 1]
-            if side == "bare":
-                options += ["--size", size]
-            child = Child(bench_cmd(binary, side, "report", *options)).wait(600)
+        for cache in ("warm", "cold"):
+            for side in sides:
+                folder = side.warm_cache if cache == "warm" else folders.new("cold")
+                child = Child(side.cmd("startup", size=size), environment(side, folder)).wait(120)
+                if cache == "cold":
+                    shutil.rmtree(folder, ignore_errors=True)
+                line = child.lines[0]
+                threads = line.get("threadsNs", {})
+                results.setdefault(cache, {}).setdefault(side.name, []).append({
+                    "frameMs": ms(line["frameNs"] - child.spawned_ns),
+                    "mainCpuMs": ms(line["mainCpuNs"]),
+                    "processCpuMs": ms(line.get("processCpuNs", 0)),
+                    "renderCpuMs": ms(threads.get("render", 0)),
+                    "rasteriserCpuMs": ms(threads.get("rasterisers", 0)),
+                    "rssAtFrameKb": line.get("memory", {}).get("VmHWM", 0),
+                    "peakRssKb": child.rusage.ru_maxrss,
+                    "threaded": line["threaded"],
+                })
+
+
+def reports(sides, runs, samples, spacing, size, results, threaded):
+    for _ in range(runs):
+        for side in sides:
+            child = Child(side.cmd("report", "--samples", samples, "--warmup", 1, "--spacing", spacing,
+                                   size=size), environment(side, side.warm_cache)).wait(1800)
             for line in child.lines:
+                threaded.add(line["threaded"])
                 key = "%s/%d" % (line["page"], line["n"])
-                results.setdefault(side, {}).setdefault(key, []).append(
-                    statistics.median(line["cpuNs"]) / 1e6)
+                figures = {
+                    "mainToSwap": line["cpuNs"],
+                    "processToSwap": line["processToSwapNs"],
+                    "wall": line["wallNs"],
+                    "frames": line["frames"],
+                }
+                for group in ["process"] + GROUPS:
+                    figures[group] = [t[group] for t in line["threadsNs"]]
+                cell = results.setdefault(side.name, {}).setdefault(key, {})
+                # One median a run: the runs, not the reports, are the samples.
+                for name, values in figures.items():
+                    if values:
+                        cell.setdefault(name, []).append(statistics.median(values))
 
 
-def instructions(binary, samples, size, results):
-    """Main-thread instructions per report, counted by callgrind."""
+def instructions(sides, size, folders, results):
+    """Instructions per report, main thread and all threads, counted by callgrind."""
     if not shutil.which("valgrind"):
         note("valgrind not found: no instruction counts")
         return
-    out = tempfile.mkdtemp(prefix="kiv-callgrind.")
-    try:
-        for side in ("app", "bare"):
-            # Counts repeat to within a few per cent: one report a cell will do.
-            options = ["--samples", samples, "--warmup", 1]
-            if side == "bare":
-                options += ["--size", size]
-            cmd = ["valgrind", "--tool=callgrind", "--instr-atstart=no", "--collect-atstart=no",
-                   "--separate-threads=yes", "--callgrind-out-file=%s/%s.%%p" % (out, side)]
-            # llvmpipe's own threads only slow valgrind down.
-            env = dict(os.environ, LP_NUM_THREADS="0")
-            try:
-                Child(cmd + bench_cmd(binary, side, "report", *options), env).wait(1800)
-            except RuntimeError as error:
-                # The timings stand without the counts.
-                note("callgrind run failed, no instruction counts: %s" % str(error).splitlines()[0])
-                results.clear()
-                return
-            for path in glob.glob("%s/%s.*.*-01" % (out, side)):
-                desc, total = None, None
-                with open(path) as f:
-                    for line in f:
-                        m = re.match(r"desc: Trigger: Client Request: report page=(\S+) n=(\d+)", line)
-                        if m:
-                            desc = "%s/%s" % m.groups()
-                        m = re.match(r"(?:summary|totals): (\d+)", line)
-                        if m:
-                            total = int(m.group(1))
-                if desc and total is not None:
-                    results.setdefault(side, {}).setdefault(desc, []).append(total)
-    finally:
-        shutil.rmtree(out, ignore_errors=True)
+    out = folders.new("callgrind")
+    for side in sides:
+        # Counts repeat to within a few per cent: one report a cell will do.
+        cmd = ["valgrind", "--tool=callgrind", "--instr-atstart=no",
+               "--separate-threads=yes", "--callgrind-out-file=%s/%s.%%p" % (out, side.name)]
+        # llvmpipe then rasterises on the render thread: all its work is counted, in
+        # one thread, without threads that only slow valgrind down.
+        env = environment(side, side.warm_cache, LP_NUM_THREADS="0")
+        try:
+            Child(cmd + side.cmd("report", "--samples", 1, "--warmup", 1, size=size), env).wait(1800)
+        except RuntimeError as error:
+            # The timings stand without the counts.
+            note("callgrind run failed, no instruction counts: %s" % str(error).splitlines()[0])
+            results.clear()
+            return
+        # The main thread dumps "report ..." from the report to the swap; the render
+        # thread "frame report ..." for the frame that followed.
+        for path in glob.glob("%s/%s.*.*-*" % (out, side.name)):
+            desc, total = None, None
+            with open(path) as f:
+                for line in f:
+                    m = re.match(r"desc: Trigger: Client Request: (frame )?report page=(\S+) n=(\d+)", line)
+                    if m:
+                        desc = ("render" if m.group(1) else "main", "%s/%s" % m.groups()[1:])
+                    m = re.match(r"(?:summary|totals): (\d+)", line)
+                    if m:
+                        total = int(m.group(1))
+                        break
+            if desc and total is not None:
+                cell = results.setdefault(side.name, {}).setdefault(desc[1], {})
+                cell.setdefault(desc[0], []).append(total)
+    for cells in results.values():
+        for cell in cells.values():
+            # One sample a cell; with more, main and render pair up in order.
+            cell["all"] = [m + r for m, r in zip(cell.get("main", []), cell.get("render", []))]
 
 
-FRAME_COUNTS = [30, 150]
-
-
-def frames(binary, runs, seconds, size, results):
-    """The window redrawn unchanged, at 30 and 150 satellites; the app also with
-    ColorOverlay (cached) in place of ColorTint, which has to earn its place."""
+def frames(sides, runs, seconds, size, results):
     for _ in range(runs):
-        sides = [("app/%d" % n, "app", ["--satellites", n, "--tint", tint])
-                 for n in FRAME_COUNTS for tint in ("colortint", "overlay")]
-        for key, side, options in sides + [("bare", "bare", ["--size", size])]:
-            if key != "bare" and options[-1] == "overlay":
-                key += "/overlay"
-            child = Child(bench_cmd(binary, side, "frames", "--seconds", seconds, *options))
-            results.setdefault(key, []).append(child.wait(seconds + 120).lines[0]["cpuNsPerFrame"])
+        for side in sides:
+            for n in (COUNTS if side.mode == "app" else [0]):
+                child = Child(side.cmd("frames", "--seconds", seconds, "--satellites", n, size=size),
+                              environment(side, side.warm_cache)).wait(seconds + 120)
+                per_frame = child.lines[0]["threadsNsPerFrame"]
+                cell = results.setdefault(side.name, {}).setdefault(str(n), {})
+                for group in ["process"] + GROUPS:
+                    cell.setdefault(group, []).append(per_frame[group])
 
 
-def idle(binary, seconds, size, results):
-    # Both sides at once: each is almost idle, and so they see the same machine.
-    children = [Child(bench_cmd(binary, side, "idle", "--seconds", seconds, "--windows", 10,
-                                *(["--size", size] if side == "bare" else [])))
-                for side in ("app", "bare")]
-    for side, child in zip(("app", "bare"), children):
-        line = child.wait(seconds + 120).lines[0]
-        results[side] = {"total": line["cpuShare"], "windows": line["windows"]}
-
-
-def memory_start(binary, checkpoints, size):
-    """Starts both memory runs; they count bytes, not time, so they may run
+def memory_start(sides, checkpoints, size, folders):
+    """Starts the memory runs; they count bytes, not time, so they may run
     beside the instruction counts."""
-    # A runtime folder of their own: the single-instance lock lives there, and
-    # the callgrind run starts another instance of the application meanwhile.
-    runtime = tempfile.mkdtemp(prefix="kiv-bench-runtime.")
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    return {side: Child(bench_cmd(binary, side, "memory", "--reports", ",".join(map(str, checkpoints)),
-                                  *(["--size", size] if side == "bare" else [])), env)
-            for side in ("app", "bare")}
+    children = {}
+    for side in sides:
+        # A runtime folder of their own: the single-instance lock lives there, and
+        # the callgrind run starts another instance of the application meanwhile.
+        env = environment(side, side.warm_cache, XDG_RUNTIME_DIR=folders.new("runtime", 0o700))
+        children[side.name] = Child(side.cmd("memory", "--reports", ",".join(map(str, checkpoints)),
+                                             size=size), env)
+    return children
 
 
 def memory_finish(children, results):
-    for side, child in children.items():
-        results[side] = child.wait(1800).lines[0]["checkpoints"]
+    for name, child in children.items():
+        results[name] = child.wait(1800).lines[0]["checkpoints"]
 
 
-# --- the table ---------------------------------------------------------------
+def gpsd_idle(sides, rounds, seconds, size, folders, results):
+    """The real application through its gpsd plug-in, fed by a scripted gpsd
+    (a TPV and a SKY report every second), beside the bare window; from
+    outside, by /proc. All satellite counts at once: each is almost idle."""
+    settle = 5
+    for _ in range(rounds):
+        feeds, procs = [], []
+        try:
+            runs = []
+            for side in sides:
+                for n in (GPSD_COUNTS if side.mode == "app" else [0]):
+                    env = environment(side, folders.copy(side.warm_cache, "cache-" + side.name),
+                                      XDG_RUNTIME_DIR=folders.new("runtime", 0o700),
+                                      XDG_CONFIG_HOME=folders.new("config"))
+                    if side.mode == "app":
+                        gpsd_bin = os.path.join(os.path.dirname(side.bench), "kiv-bench-gpsd")
+                        feed = subprocess.Popen([gpsd_bin, "--satellites", str(n), "--seconds",
+                                                 str(settle + seconds + 60)],
+                                                stdout=subprocess.PIPE, text=True)
+                        feeds.append(feed)
+                        port = json.loads(feed.stdout.readline())["port"]
+                        env["GPSD_SERVER"] = "127.0.0.1:%d" % port
+                        cmd = [side.app]
+                    else:
+                        cmd = side.cmd("idle", "--seconds", settle + seconds + 60, "--windows", 1,
+                                       size=size)
+                    log = tempfile.TemporaryFile(mode="w+")
+                    procs.append(subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log))
+                    procs[-1].log = log
+                    runs.append((side.name, n, procs[-1]))
+            time.sleep(settle)
+            meters = [CpuMeter(proc.pid) for _, _, proc in runs]
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                time.sleep(min(0.5, max(0.0, end - time.monotonic())))
+                for meter in meters:
+                    meter.sample()
+            for (name, n, proc), meter in zip(runs, meters):
+                if proc.poll() is not None:
+                    proc.log.seek(0)
+                    raise RuntimeError("%s ended early (%s):\n%s" % (name, proc.returncode, proc.log.read()))
+                shares, memory = meter.result()
+                cell = results.setdefault(name, {}).setdefault(str(n), {})
+                for group, value in shares.items():
+                    cell.setdefault(group, []).append(value)
+                for key, value in memory.items():
+                    cell.setdefault(key, []).append(value)
+        finally:
+            for proc in procs + feeds:
+                if proc.poll() is None:
+                    proc.send_signal(signal.SIGTERM)
+            for proc in procs + feeds:
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+                if proc.stdout:
+                    proc.stdout.close()
+                if hasattr(proc, "log"):
+                    proc.log.close()
+
+
+# --- the tables --------------------------------------------------------------
 
 def growth(costs):
     """Marginal cost per satellite from 12 to 40 and from 40 to 150, and their
@@ -244,177 +490,327 @@ def growth(costs):
     return low, high, (high / low if low > 0 else float("inf"))
 
 
-def frame_rows(res, row):
+class Table:
+    def __init__(self, sides):
+        self.names = [s.name for s in sides]
+        self.app_names = [s.name for s in sides if s.mode == "app"]
+        self.rows = []
+
+    def row(self, what, cells, target="", ok=None, ratio=None):
+        """cells: {side: text}; ratio: {side: text} of the side against the bare window."""
+        line = [what] + [cells.get(name, "—") for name in self.names]
+        line += [(ratio or {}).get(name, "—") for name in self.app_names]
+        line += [target, "—" if ok is None else ("pass" if ok else "**fail**")]
+        self.rows.append(line)
+
+    def figure(self, what, values, scale=1.0, digits=2, target="", check=None, ratio_digits=2):
+        """values: {side: [numbers]}; check(app median, bare median) -> bool, for the first app side."""
+        cells = {name: fmt(v, scale, digits) for name, v in values.items()}
+        bare = values.get("bare")
+        ratio, ok = {}, None
+        for name in self.app_names:
+            r = median_ratio(values.get(name), bare)
+            if r is not None:
+                ratio[name] = "%.*f" % (ratio_digits, r)
+            if check and values.get(name):
+                passed = check(statistics.median(values[name]) * scale,
+                               statistics.median(bare) * scale if bare else None)
+                # The result column is the current application's; a variant's goes in its cell.
+                if name == self.app_names[0]:
+                    ok = passed
+                else:
+                    cells[name] += " (%s)" % ("pass" if passed else "fail")
+        self.row(what, cells, target, ok, ratio)
+
+    def markdown(self):
+        head = ["measure"] + self.names + ["%s / bare" % n for n in self.app_names] + ["target", "result"]
+        lines = ["| %s |" % " | ".join(head), "|%s" % ("---|" * len(head))]
+        lines += ["| %s |" % " | ".join(r) for r in self.rows]
+        return "\n".join(lines)
+
+
+def main_table(res, sides):
+    t = Table(sides)
+    names = [s.name for s in sides]
+
+    st = res.get("startup")
+    if st:
+        for cache, limit in (("warm", 1.2), ("cold", 1.3)):
+            runs = st[cache]
+
+            def pick(key, scale=1.0):
+                return {n: [r[key] * scale for r in runs[n]] for n in names}
+
+            t.figure("Start-up, %s caches: spawn to first frame (ms)" % cache, pick("frameMs"), digits=1,
+                     target="≤ %.1f × bare" % limit, check=lambda a, b, limit=limit: a <= limit * b)
+            t.figure("Start-up, %s caches: CPU to first frame, all threads (ms)" % cache,
+                     pick("processCpuMs"), digits=1)
+            t.figure("Start-up, %s caches: of it main thread (ms)" % cache, pick("mainCpuMs"), digits=1)
+            t.figure("Start-up, %s caches: of it render thread + llvmpipe (ms)" % cache,
+                     {n: [r["renderCpuMs"] + r["rasteriserCpuMs"] for r in runs[n]] for n in names},
+                     digits=1)
+        t.figure("Start-up, warm caches: RSS at first frame (MiB)", {
+            n: [r["rssAtFrameKb"] / MIB for r in st["warm"][n]] for n in names}, digits=1)
+
+    rep = res.get("report", {})
+    ins = res.get("instructions", {})
+    if rep or ins:
+        pages = []
+        for key in list(rep.get("app", {})) + list(ins.get("app", {})):
+            page = key.split("/")[0]
+            if page not in pages:
+                pages.append(page)
+        for page in pages:
+            cpu_medians, ir_medians = {}, {}
+            for n in COUNTS:
+                key = "%s/%d" % (page, n)
+
+                def pick(figure, source=rep):
+                    values = {}
+                    for name in names:
+                        cell = source.get(name, {}).get(key if name != "bare" else "bare/%d" % n, {})
+                        if cell.get(figure):
+                            values[name] = [ms(v) for v in cell[figure]]
+                    return values
+
+                whole = pick("process")
+                if whole.get("app"):
+                    cpu_medians[n] = statistics.median(whole["app"])
+                    t.figure("Report, %s page, N = %d: CPU per report, all threads (ms)" % (page, n), whole,
+                             digits=2, ratio_digits=1)
+                    t.figure("Report, %s page, N = %d: of it main thread (ms)" % (page, n), pick("main"),
+                             digits=2, ratio_digits=1,
+                             target="< 16 ms" if n == max(COUNTS) else "",
+                             check=(lambda a, b: a < 16) if n == max(COUNTS) else None)
+                if ins:
+                    counts = {}
+                    for figure in ("all", "main"):
+                        counts[figure] = {}
+                        for name in names:
+                            cell = ins.get(name, {}).get(key if name != "bare" else "bare/%d" % n, {})
+                            if cell.get(figure):
+                                counts[figure][name] = cell[figure]
+                    if counts["all"].get("app"):
+                        ir_medians[n] = statistics.median(counts["all"]["app"])
+                        t.figure("Report, %s page, N = %d: instructions, all threads (M)" % (page, n),
+                                 counts["all"], scale=1e-6, digits=2, ratio_digits=1)
+                        t.figure("Report, %s page, N = %d: of it main thread (M)" % (page, n),
+                                 counts["main"], scale=1e-6, digits=2, ratio_digits=1)
+            basis, costs = ("instructions", ir_medians) if len(ir_medians) == 3 else ("CPU", cpu_medians)
+            if len(costs) == 3:
+                low, high, factor = growth(costs)
+                unit, scale = ("instructions", 1.0) if basis == "instructions" else ("µs", 1000.0)
+                # Where no frame follows, or only the few rows on screen are drawn whatever N,
+                # the per-satellite cost is small and noise sets the ratio.
+                linear = page not in ("total", "total-scrolled")
+                t.row("Report, %s page: cost of one more satellite, all threads (%s)" % (page, unit),
+                      {"app": "%.0f (N 12→40), %.0f (N 40→150); × %.2f" % (low * scale, high * scale, factor)},
+                      "linear: × ≤ 1.5 (N² gives × 3.7)" if linear else "", factor <= 1.5 if linear else None)
+
+    idl = res.get("idle")
+    if idl:
+        for n in GPSD_COUNTS:
+            def pick(figure, scale=100.0):
+                return {name: [v * scale for v in idl[name][str(n if name != "bare" else 0)][figure]]
+                        for name in names}
+
+            t.figure("Idle through gpsd, N = %d: CPU, all threads (%% of a core)" % n, pick("process"),
+                     digits=3, ratio_digits=1, target="≤ 0.75 %" if n == 40 else "",
+                     check=(lambda a, b: a <= 0.75) if n == 40 else None)
+            t.figure("Idle through gpsd, N = %d: of it main thread (%% of a core)" % n, pick("main"),
+                     digits=3, ratio_digits=1, target="≤ 0.2 %" if n == 40 else "",
+                     check=(lambda a, b: a <= 0.2) if n == 40 else None)
+            # One satellite report is delivered every 2 s.
+            t.figure("Idle through gpsd, N = %d: CPU per 2 s, one satellite report (ms)" % n,
+                     pick("process", 2000.0), digits=1, ratio_digits=1)
+        for n in GPSD_COUNTS:
+            for key, what in (("VmHWM", "peak"), ("VmRSS", "steady")):
+                values = {name: [v / MIB for v in idl[name][str(n if name != "bare" else 0)][key]]
+                          for name in names}
+                diff = {name: statistics.median(values[name]) - statistics.median(values["bare"])
+                        for name in values if name != "bare"}
+                cells = {name: fmt(values[name], digits=1) + ("; %+.1f" % diff[name] if name in diff else "")
+                         for name in values}
+                ok = diff["app"] <= 15 if n == 40 else None
+                t.row("RSS after %d s on gpsd, N = %d: %s (MiB)" % (res["idleSeconds"] + 5, n, what), cells,
+                      "≤ bare + 15 MiB" if n == 40 else "", ok,
+                      {name: "%.2f" % median_ratio(values[name], values["bare"]) for name in diff})
+
     fr = res.get("frames")
-    if not fr:
-        return
-    b = [v / 1e6 for v in fr["bare"]]
-    for n in FRAME_COUNTS:
-        a = [v / 1e6 for v in fr["app/%d" % n]]
-        row("Frame, N = %d: CPU of all threads per frame, window unchanged, a redraw every 200 ms (ms)" % n,
-            fmt(a, digits=2), fmt(b, digits=2), fmt(ratios(a, b)), "", None)
-    for n in FRAME_COUNTS:
-        a = [v / 1e6 for v in fr["app/%d" % n]]
-        o = [v / 1e6 for v in fr["app/%d/overlay" % n]]
-        # Each overlay run against the ColorTint run just before it.
-        r = ratios(o, a)
-        row("Frame, N = %d, ColorOverlay (cached) in place of ColorTint (ms); ratio to ColorTint" % n,
-            fmt(o, digits=2), "", fmt(r), "ColorTint kept: ≥ 1.1 ×", statistics.median(r) >= 1.1)
+    if fr:
+        for n in COUNTS:
+            values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["process"]]
+                      for name in names}
+            t.figure("Frame, window unchanged, N = %d: CPU per frame, all threads (ms)" % n, values)
+            values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["main"]]
+                      for name in names}
+            t.figure("Frame, window unchanged, N = %d: of it main thread (ms)" % n, values)
+
+    mem = res.get("memory")
+    if mem:
+        cells, ok = {}, None
+        for name in names:
+            first, last = mem[name][0], mem[name][-1]
+            grow = (last["VmRSS"] - first["VmRSS"]) / MIB
+            cells[name] = "%.1f → %.1f (%+.1f)" % (first["VmRSS"] / MIB, last["VmRSS"] / MIB, grow)
+            if name == "app":
+                ok = abs(grow) <= 5
+        t.row("RSS after %d reports vs after %d (MiB)" % (mem["app"][-1]["reports"], mem["app"][0]["reports"]),
+              cells, "within 5 MiB", ok)
+    return t.markdown()
 
 
-def markdown(rows):
-    lines = ["| measure | kiv-gps | bare window | ratio | target | result |",
-             "|---|---|---|---|---|---|"]
-    lines += ["| %s |" % " | ".join(r) for r in rows]
+def breakdown_table(res, sides):
+    """Where a report's CPU goes, thread by thread, per page and N."""
+    rep = res.get("report")
+    if not rep:
+        return ""
+    head = ["side", "page", "N", "all threads", "main", "render", "llvmpipe", "other",
+            "frames a report", "report → swap, wall", "report → swap, all threads"]
+    lines = ["| %s |" % " | ".join(head), "|%s" % ("---|" * len(head))]
+    for side in sides:
+        for key, cell in rep.get(side.name, {}).items():
+            page, n = key.split("/")
+
+            def med(figure, scale=1e-6, digits=2):
+                values = cell.get(figure)
+                return "%.*f" % (digits, statistics.median(values) * scale) if values else "—"
+
+            lines.append("| %s |" % " | ".join([
+                side.name, page, n, med("process"), med("main"), med("render"), med("rasterisers"),
+                med("other"), med("frames", 1.0, 1), med("wall"), med("processToSwap")]))
     return "\n".join(lines)
 
 
-def row_adder(rows):
-    def row(what, app, bare, ratio, target, ok):
-        rows.append((what, app, bare, ratio, target, "—" if ok is None else ("pass" if ok else "**fail**")))
-    return row
+def variant_summary(res, sides):
+    """Each figure of each variant against the current application, for the 3 % rule."""
+    variants = [s.name for s in sides if s.mode == "app" and s.name != "app"]
+    if not variants:
+        return ""
+    head = ["measure", "app"] + ["%s (change)" % v for v in variants]
+    lines = ["| %s |" % " | ".join(head), "|%s" % ("---|" * len(head))]
 
+    def add(what, values, scale=1.0, digits=2):
+        if not values.get("app"):
+            return
+        base = statistics.median(values["app"])
+        cells = [what, "%.*f" % (digits, base * scale)]
+        for v in variants:
+            if values.get(v) and base:
+                med = statistics.median(values[v])
+                cells.append("%.*f (%+.1f %%)" % (digits, med * scale, 100.0 * (med / base - 1)))
+            else:
+                cells.append("—")
+        lines.append("| %s |" % " | ".join(cells))
 
-def table(res, args, runs):
-    rows = []
-    row = row_adder(rows)
-
-    st = res["startup"]
-    a = [r["frameMs"] for r in st["app"]]
-    b = [r["frameMs"] for r in st["bare"]]
-    row("Start-up: spawn to first frame (ms)", fmt(a, digits=1), fmt(b, digits=1), fmt(ratios(a, b)),
-        "≤ 1.3 × bare", statistics.median(ratios(a, b)) <= 1.3)
-    a = [r["mainCpuMs"] for r in st["app"]]
-    b = [r["mainCpuMs"] for r in st["bare"]]
-    row("Start-up: main-thread CPU to first frame (ms)", fmt(a, digits=1), fmt(b, digits=1),
-        fmt(ratios(a, b)), "", None)
-    a = [r["peakRssKb"] / MB for r in st["app"]]
-    b = [r["peakRssKb"] / MB for r in st["bare"]]
-    diff = [x - y for x, y in zip(a, b)]
-    row("Start-up: peak RSS (MB)", fmt(a, digits=1), fmt(b, digits=1),
-        fmt(ratios(a, b)) + "; %+.1f MB" % statistics.median(diff), "≤ bare + 15 MB",
-        statistics.median(diff) <= 15)
-
-    rep = res["report"]
-    ins = res.get("instructions", {})
-    bare_cpu = {n: rep["bare"].get("bare/%d" % n, []) for n in COUNTS}
-    pages = []
-    for key in rep["app"]:
-        page = key.split("/")[0]
-        if page not in pages:
-            pages.append(page)
-    for page in pages:
-        cpu_medians, ir_medians = {}, {}
-        for n in COUNTS:
-            a = rep["app"].get("%s/%d" % (page, n), [])
-            if not a:
-                continue
-            b = bare_cpu[n]
-            cpu_medians[n] = statistics.median(a)
-            target, ok = ("< 16 ms", statistics.median(a) < 16) if n == max(COUNTS) else ("", None)
-            row("Report, %s page, N = %d: main-thread CPU to frame (ms)" % (page, n),
-                fmt(a, digits=3), fmt(b, digits=3), fmt(ratios(a, b), digits=1), target, ok)
-            ai = ins.get("app", {}).get("%s/%d" % (page, n), [])
-            bi = ins.get("bare", {}).get("bare/%d" % n, [])
-            if ai:
-                ir_medians[n] = statistics.median(ai)
-                ir_ratio = [x / statistics.median(bi) for x in ai] if bi else []
-                row("Report, %s page, N = %d: main-thread instructions (M)" % (page, n),
-                    fmt(ai, 1e-6, 3), fmt(bi, 1e-6, 3), fmt(ir_ratio, digits=1), "", None)
-        basis, costs = ("instructions", ir_medians) if len(ir_medians) == 3 else ("CPU time", cpu_medians)
-        if len(costs) == 3:
-            low, high, factor = growth(costs)
-            unit, scale = ("instructions", 1.0) if basis == "instructions" else ("µs", 1000.0)
-            # Scrolled to the satellite rows, most of a report is laying out the few
-            # rows on screen, the same few whatever N: their texts, not N, set the figure.
-            on_screen = page.endswith("-scrolled")
-            row("Report, %s page: cost of one more satellite (%s)" % (page, unit),
-                "%.0f (N 12→40), %.0f (N 40→150)" % (low * scale, high * scale), "",
-                "× %.2f" % factor, "" if on_screen else "linear: × ≤ 1.5 (N² gives × 3.7)",
-                None if on_screen else factor <= 1.5)
-
-    idl = res["idle"]
-    a, b = idl["app"]["windows"], idl["bare"]["windows"]
-    row("Idle: CPU, one report every 2 s, 30 satellites (%% of a core, %d s)" % res["idleSeconds"],
-        fmt(a, 100, 3) + "; all: %.3f" % (100 * idl["app"]["total"]),
-        fmt(b, 100, 3) + "; all: %.3f" % (100 * idl["bare"]["total"]),
-        "%.1f" % (idl["app"]["total"] / idl["bare"]["total"]) if idl["bare"]["total"] > 0 else "—",
-        "≤ 1 %", idl["app"]["total"] <= 0.01)
-
-    frame_rows(res, row)
-
-    mem = res["memory"]
-    first, last = mem["app"][0], mem["app"][-1]
-    bfirst, blast = mem["bare"][0], mem["bare"][-1]
-    grow = (last["VmRSS"] - first["VmRSS"]) / MB
-    bgrow = (blast["VmRSS"] - bfirst["VmRSS"]) / MB
-    row("RSS after %d reports vs after %d (MB)" % (last["reports"], first["reports"]),
-        "%.1f → %.1f (%+.1f)" % (first["VmRSS"] / MB, last["VmRSS"] / MB, grow),
-        "%.1f → %.1f (%+.1f)" % (bfirst["VmRSS"] / MB, blast["VmRSS"] / MB, bgrow),
-        "", "within 5 MB", abs(grow) <= 5)
-
-    return markdown(rows)
-
-
-def frames_only(binary, runs):
-    """Only the frames: ColorTint against ColorOverlay (cached), in one run."""
-    res = {"frames": {}}
-    frames(binary, runs, 10, "500x500", res["frames"])
-    rows = []
-    frame_rows(res, row_adder(rows))
-    print(markdown(rows))
-    return res
+    names = ["app"] + variants
+    st = res.get("startup", {})
+    for cache in ("warm", "cold"):
+        if cache in st:
+            for key, what in (("frameMs", "spawn to first frame (ms)"), ("processCpuMs", "CPU to first frame (ms)"),
+                              ("mainCpuMs", "main-thread CPU to first frame (ms)"),
+                              ("rssAtFrameKb", "RSS at first frame (MiB)")):
+                add("Start-up, %s: %s" % (cache, what), {n: [r[key] for r in st[cache][n]] for n in names},
+                    1 / MIB if key == "rssAtFrameKb" else 1.0, 1)
+    for key in res.get("report", {}).get("app", {}):
+        for figure in ("process", "main"):
+            add("Report %s: %s (ms)" % (key, figure),
+                {n: res["report"][n].get(key, {}).get(figure) for n in names}, 1e-6)
+    for key in res.get("instructions", {}).get("app", {}):
+        for figure in ("all", "main"):
+            add("Report %s: instructions, %s (M)" % (key, figure),
+                {n: res["instructions"].get(n, {}).get(key, {}).get(figure) for n in names}, 1e-6)
+    idl = res.get("idle", {})
+    for n in GPSD_COUNTS:
+        if idl:
+            for figure in ("process", "main"):
+                add("Idle through gpsd, N = %d: %s (%% of a core)" % (n, figure),
+                    {v: idl[v][str(n)][figure] for v in names}, 100.0, 3)
+            for figure in ("VmHWM", "VmRSS"):
+                add("Idle through gpsd, N = %d: %s (MiB)" % (n, figure),
+                    {v: idl[v][str(n)][figure] for v in names}, 1 / MIB, 1)
+    fr = res.get("frames", {})
+    for n in COUNTS:
+        if fr:
+            for figure in ("process", "main"):
+                add("Frame, unchanged, N = %d: %s (ms)" % (n, figure),
+                    {v: fr[v][str(n)][figure] for v in names}, 1e-6)
+    return "\n".join(lines)
 
 
 def inner(args):
-    binary = os.path.join(args.build_dir, "bench", "kiv-bench")
-    runs = args.runs or (3 if args.quick else 10)
-    samples = 3 if args.quick else 5
-    seconds = 12 if args.quick else 60
+    sides = [Side("app", args.build_dir, "app")]
+    sides += [Side.variant(spec, args.build_dir) for spec in args.variant]
+    sides.append(Side("bare", args.build_dir, "bare"))
+    startup_runs = args.runs or (3 if args.quick else 10)
+    runs = args.runs or (2 if args.quick else 3)
+    samples = 3 if args.quick else 4
+    seconds = args.idle_seconds or (15 if args.quick else 60)
+    rounds = 1 if args.quick else 2
     checkpoints = [100, 2000] if args.quick else [100, 10000]
-    if args.frames:
-        res = frames_only(binary, args.runs or (1 if args.quick else 3))
-        if args.json:
-            with open(args.json, "w") as f:
-                json.dump(res, f, indent=1)
-        return
-    res = {"runs": runs, "idleSeconds": seconds}
+    res = {"runs": runs, "startupRuns": startup_runs, "idleSeconds": seconds, "sides": [s.name for s in sides]}
     began = time.monotonic()
+    folders = Folders()
 
     def phase(name):
         print("[%4.0f s] %s" % (time.monotonic() - began, name), file=sys.stderr, flush=True)
 
-    phase("start-up, %d runs a side" % runs)
-    res["startup"] = {}
-    size = startup(binary, runs, res["startup"])
-    phase("cost of a report, %d runs a side" % runs)
-    res["report"] = {}
-    reports(binary, runs, samples, size, res["report"])
-    phase("memory, %s reports%s" % (" and ".join(map(str, checkpoints)),
-                                    "" if args.no_callgrind else "; instructions per report (callgrind)"))
-    memory_runs = memory_start(binary, checkpoints, size)
-    if not args.no_callgrind:
-        res["instructions"] = {}
-        instructions(binary, 1, size, res["instructions"])
-    res["memory"] = {}
-    memory_finish(memory_runs, res["memory"])
-    phase("idle, %d s" % seconds)
-    res["idle"] = {}
-    idle(binary, seconds, size, res["idle"])
-    frame_runs = 1 if args.quick else 3
-    phase("frames, %d runs a side" % frame_runs)
-    res["frames"] = {}
-    frames(binary, frame_runs, 10, size, res["frames"])
-    phase("done")
+    try:
+        phase("priming each side's cache folder")
+        size = prime(sides, folders)
+        if "startup" in args.phases:
+            phase("start-up, warm and cold caches, %d runs a side" % startup_runs)
+            res["startup"] = {}
+            startup(sides, startup_runs, size, folders, res["startup"])
+        if "report" in args.phases:
+            phase("CPU per report, 2 s apart, %d runs a side" % runs)
+            res["report"] = {}
+            threaded = set()
+            reports(sides, runs, samples, 2000, size, res["report"], threaded)
+            res["threaded"] = sorted(threaded)
+        memory_runs = None
+        if "memory" in args.phases:
+            phase("memory, %s reports" % " and ".join(map(str, checkpoints)))
+            memory_runs = memory_start(sides, checkpoints, size, folders)
+        if "callgrind" in args.phases:
+            phase("instructions per report (callgrind)")
+            res["instructions"] = {}
+            instructions(sides, size, folders, res["instructions"])
+        if memory_runs:
+            res["memory"] = {}
+            memory_finish(memory_runs, res["memory"])
+        if "idle" in args.phases:
+            phase("idle through gpsd, %d s, %d round%s" % (seconds, rounds, "s" if rounds > 1 else ""))
+            res["idle"] = {}
+            gpsd_idle(sides, rounds, seconds, size, folders, res["idle"])
+        if "frames" in args.phases:
+            frame_runs = 1 if args.quick else 2
+            phase("frames, %d run%s a side" % (frame_runs, "s" if frame_runs > 1 else ""))
+            res["frames"] = {}
+            frames(sides, frame_runs, 3 if args.quick else 6, size, res["frames"])
+        phase("done")
+    finally:
+        folders.remove()
 
-    threaded = {r["threaded"] for r in res["startup"]["app"]}
+    threaded = {r["threaded"] for c in res.get("startup", {}).values() for r in c.get("app", [])}
+    threaded |= set(res.get("threaded", []))
     commit = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
                             capture_output=True, text=True).stdout.strip()
-    print("kiv-gps benchmark, %s, commit %s, %d interleaved runs a side%s" %
-          (time.strftime("%Y-%m-%d"), commit or "?", runs, " (quick)" if args.quick else ""))
-    print("Machine: %s, %d cores; Xvfb with Mesa llvmpipe; %s render loop; window %s\n" %
-          (platform.machine(), os.cpu_count() or 0, "threaded" if threaded == {True} else "basic", size))
-    print(table(res, args, runs))
+    load = os.getloadavg()
+    print("kiv-gps benchmark, %s, commit %s, %d start-ups and %d runs of the rest a side%s" %
+          (time.strftime("%Y-%m-%d"), commit or "?", startup_runs, runs, " (quick)" if args.quick else ""))
+    print("Machine: %s, %d cores, load %.1f at the end; Xvfb with Mesa llvmpipe; %s render loop; window %s\n" %
+          (platform.machine(), os.cpu_count() or 0, load[0],
+           "threaded" if threaded == {True} else "basic" if threaded else "?", size))
+    print(main_table(res, sides))
+    breakdown = breakdown_table(res, sides)
+    if breakdown:
+        print("\nWhere a report's CPU goes, 2 s apart (median ms per report):\n")
+        print(breakdown)
+    summary = variant_summary(res, sides)
+    if summary:
+        print("\nThe variants against the current application (medians, change against app):\n")
+        print(summary)
     if NOTES:
         print("\nNotes from the harness:")
         for text in NOTES:
@@ -430,6 +826,9 @@ def main():
         inner(args)
         return 0
     build(args.build_dir)
+    for build_dir in sorted({Side.variant(spec, args.build_dir).build_dir for spec in args.variant}):
+        if build_dir != args.build_dir:
+            build(build_dir)
     env = dict(os.environ, KIV_BENCH_INNER="1")
     return subprocess.call([os.path.join(ROOT, "tests", "harness.sh"), sys.executable,
                             os.path.abspath(__file__)] + sys.argv[1:], env=env)
