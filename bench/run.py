@@ -256,7 +256,7 @@ class Snapshot:
         self.memory = {}
         for line in (read("/proc/%d/status" % pid) or "").splitlines():
             key, _, value = line.partition(":")
-            if key in ("VmRSS", "VmHWM"):
+            if key in ("VmRSS", "VmHWM", "RssAnon", "RssFile"):
                 self.memory[key] = int(value.split()[0])
 
 
@@ -624,16 +624,19 @@ def main_table(res, sides):
             t.figure("Idle through gpsd, N = %d: CPU per 2 s, one satellite report (ms)" % n,
                      pick("process", 2000.0), digits=1, ratio_digits=1)
         for n in GPSD_COUNTS:
-            for key, what in (("VmHWM", "peak"), ("VmRSS", "steady")):
+            # The file-backed part moves with what the page cache holds (the kernel maps
+            # pages around a fault that are already there): the anonymous part does not.
+            for key, what in (("VmHWM", "peak"), ("VmRSS", "steady"), ("RssAnon", "of it anonymous")):
                 values = {name: [v / MIB for v in idl[name][str(n if name != "bare" else 0)][key]]
                           for name in names}
                 diff = {name: statistics.median(values[name]) - statistics.median(values["bare"])
                         for name in values if name != "bare"}
                 cells = {name: fmt(values[name], digits=1) + ("; %+.1f" % diff[name] if name in diff else "")
                          for name in values}
-                ok = diff["app"] <= 15 if n == 40 else None
+                checked = n == 40 and key != "RssAnon"
+                ok = diff["app"] <= 15 if checked else None
                 t.row("RSS after %d s on gpsd, N = %d: %s (MiB)" % (res["idleSeconds"] + 5, n, what), cells,
-                      "≤ bare + 15 MiB" if n == 40 else "", ok,
+                      "≤ bare + 15 MiB" if checked else "", ok,
                       {name: "%.2f" % median_ratio(values[name], values["bare"]) for name in diff})
 
     fr = res.get("frames")
@@ -726,7 +729,7 @@ def variant_summary(res, sides):
             for figure in ("process", "main"):
                 add("Idle through gpsd, N = %d: %s (%% of a core)" % (n, figure),
                     {v: idl[v][str(n)][figure] for v in names}, 100.0, 3)
-            for figure in ("VmHWM", "VmRSS"):
+            for figure in ("VmHWM", "VmRSS", "RssAnon"):
                 add("Idle through gpsd, N = %d: %s (MiB)" % (n, figure),
                     {v: idl[v][str(n)][figure] for v in names}, 1 / MIB, 1)
     fr = res.get("frames", {})
