@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The bare window the application is measured against: the same imports,
 // one Label, nothing else.
 import QtQuick 2.9

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kiv-bench-gpsd: a scripted gpsd on 127.0.0.1 that feeds every client one TPV
 // and one SKY report a second, as a receiver through gpsd does, for measuring
 // the real application and plug-in.

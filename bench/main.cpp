@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kiv-bench: one measurement of kiv-gps or of a bare Qt Quick window, printed
 // as JSON lines on stdout. bench/run.py runs it many times and compares.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmarks kiv-gps against a bare Qt Quick window and prints markdown tables.
 
 Builds kiv-bench if needed, then runs everything inside tests/harness.sh (its

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Compiles the QML documents of a resource file ahead of time and bundles no
 # QML text. qtquick_compiler_add_resources() links each document as a compiled
 # unit, which the engine finds by the document's resource path, but in Qt 5.15

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Made-up azimuths for satellites whose source reports none, stable for the

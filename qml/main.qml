@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick 2.9
 import QtQuick.Window 2.2
 import "./pages" as Pages

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the given Debian packages that are missing: with apt-get when root,
 # otherwise prints the command and fails.
 # Usage: scripts/apt-install.sh PACKAGE...

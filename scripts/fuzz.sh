@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang, ASan and UBSan in ./build-fuzz and
 # runs each for SECONDS (default 60). Installs clang when root. Inputs that
 # crash, hang or trip a sanitizer land in build-fuzz/artifacts/<target>/; copy

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes data/demo.nmea: an invented NMEA receiver log for the demo.
 
 A walker circles a park while GPS and GLONASS satellites cross the sky

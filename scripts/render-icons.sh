@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the committed PNGs from their SVG sources; run it after changing one
 # and commit the PNGs. The build only uses the committed files.
 #  - data/icons/kiv-gps.svg, the application icon: one PNG per size of the

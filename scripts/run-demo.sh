@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running kiv-gps needs, builds the program and its
 # gpsd plug-in, and runs it on the demo receiver: a private gpsd (gpsfake, no
 # root or systemd needed) on a free port, looping over data/demo.nmea.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that are missing (when root; otherwise prints
 # the apt-get line), then configures and builds in ./build.
 #   scripts/setup.sh          everything: the program, the tests, the benchmarks

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything the tests need, builds every target and runs all the
 # tests; arguments go to ctest. Then fails the run if it left a process
 # behind: everything the tests start carries this run's mark in its

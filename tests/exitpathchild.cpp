@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs the application's end of life in a process of its own: a QML engine
 // that touches the three singletons and the per-system counts, a report, quit,
 // engine deleted, main returns. tst_exitpath reads its exit status and stderr.

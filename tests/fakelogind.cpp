@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for the login manager on a private system bus. It owns
 // org.freedesktop.login1, prints "ready" once it does, and reads commands
 // from stdin, one per line:

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test command in an environment of its own:
 #  - an Xvfb server with GLX (Mesa's software renderer), unless KIV_HARNESS_NO_X=1;
 #  - private D-Bus daemons as the system and the session bus, unless

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Connects to a local socket and says how it went: exit 0 when connected,
 // 1 when refused for lack of permission, 2 on any other failure.
 // Usage: socketprobe PATH

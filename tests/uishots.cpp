@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Developer tool, not a test: shows the real window with scripted GPS and
 // GLONASS satellites and saves screenshots of its states into a folder.
 // Usage: kiv-ui-shots OUTDIR [unavailable]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the fallback-azimuth table costs per satellite identifier, and how
 // fast a source's reports with ever new identifiers go through the model.
 //   build/bench/load/kiv-bench-azimuths [IDS]

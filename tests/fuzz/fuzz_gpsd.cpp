@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // gpsd's output stream, from bytes to the Qt values the sources hand on.
 #include "fuzzcheck.h"
 #include "gpsddecoder.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Bytes from a peer of the single instance, as the running instance decodes them.
 #include "fuzzcheck.h"
 #include "messageframe.h"

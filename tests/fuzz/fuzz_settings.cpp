@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A settings file of any content, read by the code the satellite model uses.
 #include "fuzzcheck.h"
 #include "restartsettings.h"

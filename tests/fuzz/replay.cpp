@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Replays a committed fuzzing corpus through the same entry point that
 // libFuzzer drives, so a normal build checks every input that once failed.
 #include "fuzzcheck.h"

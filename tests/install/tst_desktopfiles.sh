@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry and the AppStream metainfo (as the build writes it) pass
 # their validators, name each other consistently, carry the project's version
 # and licence, and the committed PNG icons have their nominal sizes.

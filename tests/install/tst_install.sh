@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a DESTDIR with prefix /usr and runs the
 # installed program: it must open its window, show the theme icon that the
 # installation put into hicolor, and search its plug-ins beside the real

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 kiv-gps developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cpack -G DEB builds a package for /usr with the run-time dependencies, and
 # apt could install it on this system.
 set -u

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kiv-gps developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import QtQuick 2.3
 import QtQuick.Controls 2.15
 import Satellite 1.0
