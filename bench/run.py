@@ -92,8 +92,8 @@ class Side:
         self.warm_cache = None
 
     @staticmethod
-    def variant(spec, default_build):
-        name, *parts = spec.split(",")
+    def variant(option, default_build):
+        name, *parts = option.split(",")
         build_dir, env = default_build, {}
         for part in parts:
             key, _, value = part.partition("=")
@@ -103,7 +103,7 @@ class Side:
                 var, _, val = value.partition("=")
                 env[var] = val
             else:
-                raise SystemExit("--variant %s: unknown part %r" % (spec, part))
+                raise SystemExit("--variant %s: unknown part %r" % (option, part))
         if name in ("app", "bare"):
             raise SystemExit("--variant: the names app and bare are taken")
         return Side(name, build_dir, "app", env)
@@ -745,7 +745,7 @@ def variant_summary(res, sides):
 
 def inner(args):
     sides = [Side("app", args.build_dir, "app")]
-    sides += [Side.variant(spec, args.build_dir) for spec in args.variant]
+    sides += [Side.variant(option, args.build_dir) for option in args.variant]
     sides.append(Side("bare", args.build_dir, "bare"))
     startup_runs = args.runs or (3 if args.quick else 10)
     runs = args.runs or (2 if args.quick else 3)
@@ -831,7 +831,7 @@ def main():
         inner(args)
         return 0
     build(args.build_dir)
-    for build_dir in sorted({Side.variant(spec, args.build_dir).build_dir for spec in args.variant}):
+    for build_dir in sorted({Side.variant(option, args.build_dir).build_dir for option in args.variant}):
         if build_dir != args.build_dir:
             build(build_dir)
     env = dict(os.environ, KIV_BENCH_INNER="1")
