@@ -10,7 +10,7 @@ median [min-max] over the runs, next to the same figure of the bare window
 from the same run and their ratio.
 
     bench/run.py                       # the full run, about 15 minutes
-    bench/run.py --quick               # a short run, for trying changes (about 8 minutes)
+    bench/run.py --quick               # a short run, for trying changes (about 7 minutes)
     bench/run.py --phases startup,idle # some of the measurements only
     bench/run.py --variant late,build=../other/build       # a variant build, in the same runs
     bench/run.py --variant nodepth,env=QSG_NO_DEPTH_BUFFER=1 # or the same build in another environment
