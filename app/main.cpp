@@ -32,11 +32,7 @@ void reportUnanswered(const QtSingleApplication &app)
 
 int main(int argc, char *argv[])
 {
-    // Mesa's software rasteriser starts a thread per core and wakes them all for
-    // every frame; a window of this size is drawn as fast by a few, for less CPU.
-    // Only llvmpipe reads it; the user's own setting wins.
-    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
-        qputenv("LP_NUM_THREADS", "4");
+    limitSoftwareRasteriserThreads();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
     kivInit(KIV_VERSION_STRING, "GPS");

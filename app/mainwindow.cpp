@@ -6,6 +6,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 
+void limitSoftwareRasteriserThreads()
+{
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "4");
+}
+
 void configureEngine(QQmlEngine &engine)
 {
     // The engine's default file selector looks up "+selector" variants of every URL,

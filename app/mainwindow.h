@@ -7,6 +7,12 @@ class QObject;
 class QQmlApplicationEngine;
 class QQmlEngine;
 
+// Before the application object exists: Mesa's software rasteriser starts a
+// thread per core and wakes them all for every frame; a window of this size is
+// drawn as fast by a few, for less CPU. Only llvmpipe reads it; the user's own
+// setting wins.
+void limitSoftwareRasteriserThreads();
+
 // The engine as the program runs it. main() calls it through loadMainWindow();
 // a test that builds its own scene calls it first.
 void configureEngine(QQmlEngine &engine);

@@ -206,9 +206,8 @@ public:
     bool start(int &argc, char **argv)
     {
         m_mainNs = FrameProbe::monotonicNs();
-        // As kiv-gps's main() does.
-        if (m_options.app && !qEnvironmentVariableIsSet("LP_NUM_THREADS"))
-            qputenv("LP_NUM_THREADS", "4");
+        if (m_options.app)
+            limitSoftwareRasteriserThreads();
         QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
         if (m_options.app) {
             // The start-up of kiv-gps, in its order.
