@@ -192,7 +192,8 @@ private slots:
 
         satellites.startUpdates();
         position.startUpdates();
-        QTRY_COMPARE(gpsd.clientCount(), throughModel ? 4 : 2);
+        // One watch for the two sources on a session; the model has its own.
+        QTRY_COMPARE(gpsd.clientCount(), throughModel ? 2 : 1);
         EventLoopWatchdog watchdog;
         int burst = 0;
         for (const QByteArray &line : lines) {
@@ -231,7 +232,7 @@ private slots:
         SatelliteModel model;
         qunsetenv("GPSD_SERVER");
         QAbstractItemModelTester tester(&model);
-        QTRY_COMPARE(gpsd.clientCount(), 2);
+        QTRY_COMPARE(gpsd.clientCount(), 1);
         // /dev/pts/1 reports first; the first fix the position source sees is
         // another device's.
         gpsd.sendLine(skyLine("/dev/pts/1", 1));

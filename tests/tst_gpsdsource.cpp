@@ -161,10 +161,10 @@ class TestGpsdSource : public QObject
 {
     Q_OBJECT
 
-    // Once both sources are connected, a sky and a fix from /dev/pts/1 reach them.
+    // Once their watch is open, a sky and a fix from /dev/pts/1 reach both sources.
     void showData(FakeGpsd &gpsd, SourcePair &sources)
     {
-        QTRY_COMPARE(gpsd.clientCount(), 2);
+        QTRY_COMPARE(gpsd.clientCount(), 1);
         gpsd.sendLine(skyLine(1, 4));
         gpsd.sendLine(tpvLine("/dev/pts/1", 44));
         QTRY_COMPARE(sources.inView.count(), 1);
@@ -231,6 +231,41 @@ private slots:
         QCOMPARE(gpsd.connections, 2);
         gpsd.sendLine(skyLine(1, 5));
         QTRY_COMPARE(inView.count(), 2);
+    }
+
+    void oneWatchForBoth()
+    {
+        FakeGpsd gpsd;
+        SourcePair sources(gpsd.port());
+        sources.satellites.setUpdateInterval(0);
+        sources.position.setUpdateInterval(0);
+        sources.start();
+        showData(gpsd, sources);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gpsd.connections, 1);
+        QCOMPARE(gpsd.received.count("?WATCH="), 1);
+
+        // The watch stays while either source wants it.
+        sources.satellites.stopUpdates();
+        gpsd.sendLine(tpvLine("/dev/pts/1", 45));
+        QTRY_COMPARE(sources.positions.count(), 2);
+        sources.satellites.requestUpdate(2000);
+        gpsd.sendLine(skyLine(1, 6));
+        QTRY_COMPARE(sources.inView.count(), 2);
+        sources.position.stopUpdates();
+        QTRY_COMPARE(gpsd.disconnects, 1);
+        QCOMPARE(gpsd.connections, 1);
+        QCOMPARE(sources.inView.count(), 2);
+        QCOMPARE(sources.satelliteErrors.count() + sources.positionErrors.count(), 0);
+
+        // Started again, one at a time: again one watch.
+        sources.position.startUpdates();
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+        sources.satellites.startUpdates();
+        gpsd.sendLine(skyLine(1, 7));
+        QTRY_COMPARE(sources.inView.count(), 3);
+        QCOMPARE(gpsd.connections, 2);
     }
 
     void failures_data()
@@ -303,7 +338,7 @@ private slots:
         sources.satellites.startUpdates();
         QCOMPARE(sources.satellites.error(), QGeoSatelliteInfoSource::NoError);
         if (fault == QLatin1String("closed"))
-            QTRY_COMPARE(gpsd.connections, 3);
+            QTRY_COMPARE(gpsd.connections, 2);
         else
             QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 2, 3 * ShortTimeout);
     }
@@ -463,7 +498,7 @@ private slots:
             QCOMPARE(sources.positionErrors.count(), 0);
             QCOMPARE(sources.inView.count(), 1);
             QCOMPARE(sources.positions.count(), 1);
-            QVERIFY(gpsd.received.count("?VERSION;") >= 2 * 4);
+            QVERIFY(gpsd.received.count("?VERSION;") >= 4);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 1,
                                       4 * (ProbeAfter + ProbeTimeout));
@@ -488,10 +523,7 @@ private slots:
         sources.position.setUpdateInterval(3000);
         connect(&sources.satellites, SatelliteError, &sources.position,
                 &GpsdPositionSource::stopUpdates);
-        // Connected in this order: the first client is the satellite source's.
-        sources.satellites.startUpdates();
-        QTRY_COMPARE(gpsd.clientCount(), 1);
-        sources.position.startUpdates();
+        sources.start();
         showData(gpsd, sources);
         if (QTest::currentTestFailed())
             return;
@@ -575,7 +607,7 @@ private slots:
         sources.satellites.setUpdateInterval(0);
         sources.position.setUpdateInterval(0);
         sources.start();
-        QTRY_COMPARE(gpsd.clientCount(), 2);
+        QTRY_COMPARE(gpsd.clientCount(), 1);
         const QSignalSpy &inView = sources.inView;
         const QSignalSpy &positions = sources.positions;
         const int followedId = followed == "/dev/pts/1" ? 1 : 50;

@@ -9,17 +9,18 @@ GpsdFeed::GpsdFeed(GpsdDecoder::Report kind, std::shared_ptr<GpsdSession> sessio
     : QObject(parent)
     , m_kind(kind)
     , m_session(std::move(session))
-    , m_connection(m_session->server())
 {
     m_requestTimer.setSingleShot(true);
-    connect(&m_connection, &GpsdConnection::lineReceived, this, &GpsdFeed::onLine);
-    connect(&m_connection, &GpsdConnection::failed, this, &GpsdFeed::onFailed);
+    connect(m_session.get(), &GpsdSession::reported, this, &GpsdFeed::onReport);
+    connect(m_session.get(), &GpsdSession::lost, this, &GpsdFeed::onLost);
+    connect(m_session.get(), &GpsdSession::failed, this, &GpsdFeed::onFailed);
     connect(&m_throttle, &ReportThrottle::due, this, &GpsdFeed::updated);
     connect(&m_requestTimer, &QTimer::timeout, this, &GpsdFeed::onRequestTimeout);
-    connect(m_session.get(), &GpsdSession::lost, this, [this] {
-        if (m_running)
-            dropData();
-    });
+}
+
+GpsdFeed::~GpsdFeed()
+{
+    detach();
 }
 
 void GpsdFeed::setInterval(int msec)
@@ -31,7 +32,7 @@ void GpsdFeed::start()
 {
     m_running = true;
     m_throttle.reset();
-    m_connection.open();
+    attach();
 }
 
 void GpsdFeed::stop()
@@ -39,7 +40,7 @@ void GpsdFeed::stop()
     m_running = false;
     m_throttle.reset();
     if (!m_requestTimer.isActive())
-        m_connection.close();
+        detach();
 }
 
 void GpsdFeed::request(int timeoutMsec)
@@ -47,32 +48,46 @@ void GpsdFeed::request(int timeoutMsec)
     if (m_requestTimer.isActive())
         return;
     m_requestTimer.start(timeoutMsec > 0 ? timeoutMsec : DefaultRequestTimeout);
-    m_connection.open();
+    attach();
 }
 
-void GpsdFeed::onLine(const QByteArray &line)
+void GpsdFeed::attach()
 {
-    const GpsdDecoder::Reports reports = m_decoder.decode(line);
+    m_attached = true;
+    m_session->attach(this);
+}
+
+void GpsdFeed::detach()
+{
+    m_attached = false;
+    m_session->detach(this);
+}
+
+void GpsdFeed::onReport(GpsdDecoder::Reports reports)
+{
+    if (!m_attached)
+        return;
     if (reports & (GpsdDecoder::Devices | GpsdDecoder::DeviceGone)) {
         onDevices(reports);
         return;
     }
-    if (!(reports & m_kind) || !m_session->accept(m_decoder.device()))
+    if (!(reports & m_kind))
         return;
+    const GpsdDecoder &decoder = m_session->decoder();
     m_hasData = true;
-    m_device = m_decoder.device();
+    m_device = decoder.device();
     if (m_kind == GpsdDecoder::Sky) {
-        m_inView = m_decoder.satellitesInView();
-        m_inUse = m_decoder.satellitesInUse();
+        m_inView = decoder.satellitesInView();
+        m_inUse = decoder.satellitesInUse();
     } else {
-        m_position = m_decoder.position();
+        m_position = decoder.position();
     }
     if (m_requestTimer.isActive()) {
         // A pending request is answered at once, whatever the interval.
         m_requestTimer.stop();
         m_throttle.reset();
         if (!m_running) {
-            m_connection.close();
+            detach();
             emit updated();
             return;
         }
@@ -83,13 +98,12 @@ void GpsdFeed::onLine(const QByteArray &line)
 
 void GpsdFeed::onDevices(GpsdDecoder::Reports reports)
 {
+    const GpsdDecoder &decoder = m_session->decoder();
     bool ours = false;
     if (reports & GpsdDecoder::DeviceGone) {
-        m_session->deviceGone(m_decoder.device());
-        ours = m_device.isEmpty() || m_device == m_decoder.device();
+        ours = m_device.isEmpty() || m_device == decoder.device();
     } else {
-        const QStringList devices = m_decoder.devices();
-        m_session->devicesListed(devices);
+        const QStringList devices = decoder.devices();
         // A gpsd without devices is no error, but it has nothing to show.
         ours = devices.isEmpty() || (!m_device.isEmpty() && !devices.contains(m_device));
     }
@@ -97,19 +111,27 @@ void GpsdFeed::onDevices(GpsdDecoder::Reports reports)
         dropData();
 }
 
-void GpsdFeed::onFailed(GpsdConnection::Failure failure, const QString &reason)
+void GpsdFeed::onLost()
 {
+    if (!m_attached)
+        return;
     m_requestTimer.stop();
     dropData();
-    // The other source on this gpsd may be stopped before it sees the loss.
-    m_session->reportLost();
+}
+
+void GpsdFeed::onFailed(GpsdConnection::Failure failure, const QString &reason)
+{
+    // A feed stopped on another's error has nothing to report.
+    if (!m_attached)
+        return;
+    m_attached = false;
     emit failed(failure, reason);
 }
 
 void GpsdFeed::onRequestTimeout()
 {
     if (!m_running)
-        m_connection.close();
+        detach();
     emit requestTimedOut();
 }
 

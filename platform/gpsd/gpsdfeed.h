@@ -13,8 +13,8 @@
 
 #include <memory>
 
-// What both sources share: one gpsd watch, the decoding of its lines, and
-// the timing of regular updates and single requests for one kind of report.
+// One kind of report from the session's watch, and the timing of its regular
+// updates and single requests.
 class GpsdFeed : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,7 @@ public:
 
     GpsdFeed(GpsdDecoder::Report kind, std::shared_ptr<GpsdSession> session,
              QObject *parent = nullptr);
+    ~GpsdFeed() override;
 
     void setInterval(int msec);
     void start();
@@ -36,7 +37,7 @@ public:
     QList<QGeoSatelliteInfo> satellitesInUse() const { return m_inUse; }
     QGeoPositionInfo position() const { return m_position; }
 
-    GpsdConnection *connection() { return &m_connection; }
+    GpsdConnection *connection() { return m_session->connection(); }
 
 signals:
     void updated();
@@ -44,8 +45,11 @@ signals:
     void failed(GpsdConnection::Failure failure, const QString &reason);
 
 private:
-    void onLine(const QByteArray &line);
+    void attach();
+    void detach();
+    void onReport(GpsdDecoder::Reports reports);
     void onDevices(GpsdDecoder::Reports reports);
+    void onLost();
     void onFailed(GpsdConnection::Failure failure, const QString &reason);
     void onRequestTimeout();
     // Replaces the data by nothing, at once, if there was any.
@@ -53,10 +57,9 @@ private:
 
     GpsdDecoder::Report m_kind;
     std::shared_ptr<GpsdSession> m_session;
-    GpsdConnection m_connection;
-    GpsdDecoder m_decoder;
     ReportThrottle m_throttle;
     QTimer m_requestTimer;
+    bool m_attached = false; // running, or a request is pending
     bool m_running = false;
     bool m_hasData = false; // something other than nothing was reported
     QString m_device; // whose data we hold

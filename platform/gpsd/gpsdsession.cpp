@@ -5,8 +5,45 @@
 
 GpsdSession::GpsdSession(const GpsdServer &server)
     : m_server(server)
+    , m_connection(server)
     , m_followed(server.device)
 {
+    connect(&m_connection, &GpsdConnection::lineReceived, this, &GpsdSession::onLine);
+    connect(&m_connection, &GpsdConnection::failed, this, &GpsdSession::onFailed);
+}
+
+void GpsdSession::attach(const QObject *user)
+{
+    m_users.insert(user);
+    m_connection.open();
+}
+
+void GpsdSession::detach(const QObject *user)
+{
+    if (m_users.remove(user) && m_users.isEmpty())
+        m_connection.close();
+}
+
+void GpsdSession::onLine(const QByteArray &line)
+{
+    const GpsdDecoder::Reports reports = m_decoder.decode(line);
+    if (reports & GpsdDecoder::DeviceGone) {
+        deviceGone(m_decoder.device());
+    } else if (reports & GpsdDecoder::Devices) {
+        if (!m_decoder.devices().contains(m_followed))
+            deviceGone(m_followed);
+    } else if (!(reports & (GpsdDecoder::Sky | GpsdDecoder::Position))
+               || !accept(m_decoder.device())) {
+        return;
+    }
+    emit reported(reports);
+}
+
+void GpsdSession::onFailed(GpsdConnection::Failure failure, const QString &reason)
+{
+    m_users.clear();
+    emit lost();
+    emit failed(failure, reason);
 }
 
 bool GpsdSession::accept(const QString &device)
@@ -23,15 +60,4 @@ void GpsdSession::deviceGone(const QString &device)
     // The named device is kept: it is the only one wanted.
     if (device == m_followed && m_server.device.isEmpty())
         m_followed.clear();
-}
-
-void GpsdSession::devicesListed(const QStringList &devices)
-{
-    if (!devices.contains(m_followed))
-        deviceGone(m_followed);
-}
-
-void GpsdSession::reportLost()
-{
-    emit lost();
 }
