@@ -12,7 +12,8 @@
 //   kiv-bench app|bare frames [--seconds 60]   (a redraw every 200 ms, nothing changed)
 //   app only: [--satellites 30], the satellites in view from the start on;
 //             [--tint overlay], ColorOverlay (cached) in place of ColorTint, also
-//             with KIV_BENCH_TINT=overlay in the environment (for bench/run.py --variant).
+//             with KIV_BENCH_TINT=overlay in the environment (for bench/run.py --variant);
+//             frames: KIV_BENCH_SET, properties changed before measuring (see applyOverrides).
 //   kiv-bench app|bare memory [--reports 100,10000]
 //   bare only: [--size WIDTHxHEIGHT], the window size of the app side.
 
@@ -47,6 +48,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -473,6 +475,26 @@ private:
         loop.exec();
     }
 
+    // For finding the floor: KIV_BENCH_SET="id.property=value;..." sets a
+    // property of every item of that id, e.g. "satelliteImage.visible=false".
+    void applyOverrides()
+    {
+        const QString spec = QString::fromLocal8Bit(qgetenv("KIV_BENCH_SET"));
+        for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int dot = entry.indexOf(QLatin1Char('.'));
+            const int equals = entry.indexOf(QLatin1Char('='), dot);
+            if (dot < 1 || equals < 0) {
+                fprintf(stderr, "kiv-bench: KIV_BENCH_SET: bad entry %s\n", qPrintable(entry));
+                continue;
+            }
+            const QString property = entry.mid(dot + 1, equals - dot - 1);
+            const QList<QObject *> objects = objectsById(m_window->contentItem(), entry.left(dot));
+            for (QObject *object : objects)
+                object->setProperty(property.toLatin1().constData(), entry.mid(equals + 1));
+            fprintf(stderr, "kiv-bench: %s on %d items\n", qPrintable(entry), int(objects.size()));
+        }
+    }
+
     // The cost of drawing the window, all threads: with a software renderer most
     // of what a report costs is the frame it leads to.
     int frames()
@@ -480,15 +502,28 @@ private:
         if (m_options.app) {
             sendReport(makeReport(m_options.satellites, ++m_sample));
             m_probe->waitForQuiet(200, 5000);
+            applyOverrides();
+            m_probe->waitForQuiet(200, 5000);
         }
         QTimer redraw;
-        QObject::connect(&redraw, &QTimer::timeout, m_window, &QQuickWindow::update);
+        // From each redraw asked for to its swap: whether animations keep their pace.
+        QList<qint64> wallNs;
+        qint64 askedNs = 0;
+        int framesAsked = 0;
+        QObject::connect(&redraw, &QTimer::timeout, m_window, [&] {
+            if (askedNs > 0 && m_probe->frames() > framesAsked)
+                wallNs.append(m_probe->lastFrame().monotonicNs - askedNs);
+            framesAsked = m_probe->frames();
+            askedNs = FrameProbe::monotonicNs();
+            m_window->update();
+        });
         redraw.start(200);
         const int frames0 = m_probe->frames();
         const ThreadClocks clocks0 = ThreadClocks::start();
         waitUntil(FrameProbe::monotonicNs() + qint64(m_options.seconds) * 1000000000);
         const ThreadClocks clocks = ThreadClocks::stop() - clocks0;
         const int frames = m_probe->frames() - frames0;
+        std::sort(wallNs.begin(), wallNs.end());
         QJsonObject perFrame;
         const QJsonObject total = clocks.toJson();
         for (auto it = total.begin(); it != total.end(); ++it)
@@ -497,6 +532,8 @@ private:
                 { QStringLiteral("satellites"), m_options.app ? m_options.satellites : 0 },
                 { QStringLiteral("frames"), frames },
                 { QStringLiteral("cpuNsPerFrame"), perFrame.value(QStringLiteral("process")) },
+                { QStringLiteral("wallNsPerFrame"),
+                  wallNs.isEmpty() ? 0.0 : double(wallNs.at(wallNs.size() / 2)) },
                 { QStringLiteral("threadsNsPerFrame"), perFrame } },
               m_options);
         return frames > 0 ? 0 : 5;

@@ -399,6 +399,7 @@ def frames(sides, runs, seconds, size, results):
                 cell = results.setdefault(side.name, {}).setdefault(str(n), {})
                 for group in ["process"] + GROUPS:
                     cell.setdefault(group, []).append(per_frame[group])
+                cell.setdefault("wall", []).append(child.lines[0].get("wallNsPerFrame", 0))
 
 
 def memory_start(sides, checkpoints, size, folders):
@@ -650,6 +651,9 @@ def main_table(res, sides):
             values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["main"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: of it main thread (ms)" % n, values)
+            values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["wall"]]
+                      for name in names}
+            t.figure("Frame, window unchanged, N = %d: redraw asked to swap, wall (ms)" % n, values)
 
     mem = res.get("memory")
     if mem:
