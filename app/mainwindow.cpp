@@ -9,7 +9,7 @@
 void limitSoftwareRasteriserThreads()
 {
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
-        qputenv("LP_NUM_THREADS", "4");
+        qputenv("LP_NUM_THREADS", "2");
 }
 
 void configureEngine(QQmlEngine &engine)

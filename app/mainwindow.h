@@ -8,9 +8,9 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 
 // Before the application object exists: Mesa's software rasteriser starts a
-// thread per core and wakes them all for every frame; a window of this size is
-// drawn as fast by a few, for less CPU. Only llvmpipe reads it; the user's own
-// setting wins.
+// thread per core and wakes them all for every frame. Two draw a window of
+// this size within a 60 Hz frame for up to about 40 satellites, for less CPU
+// than more; one would not. Only llvmpipe reads it; the user's own setting wins.
 void limitSoftwareRasteriserThreads();
 
 // The engine as the program runs it. main() calls it through loadMainWindow();
