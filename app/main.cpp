@@ -33,6 +33,7 @@ void reportUnanswered(const QtSingleApplication &app)
 int main(int argc, char *argv[])
 {
     limitSoftwareRasteriserThreads();
+    copyGlyphCachesWithoutShader();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
     kivInit(KIV_VERSION_STRING, "GPS");

@@ -12,6 +12,12 @@ void limitSoftwareRasteriserThreads()
         qputenv("LP_NUM_THREADS", "2");
 }
 
+void copyGlyphCachesWithoutShader()
+{
+    if (!qEnvironmentVariableIsSet("QML_USE_GLYPHCACHE_WORKAROUND"))
+        qputenv("QML_USE_GLYPHCACHE_WORKAROUND", "1");
+}
+
 void configureEngine(QQmlEngine &engine)
 {
     // The engine's default file selector looks up "+selector" variants of every URL,

@@ -13,6 +13,14 @@ class QQmlEngine;
 // than more; one would not. Only llvmpipe reads it; the user's own setting wins.
 void limitSoftwareRasteriserThreads();
 
+// Before the first window: a distance-field glyph cache that outgrows its
+// texture is copied into a larger one by a shader Qt compiles then, and the
+// first compile at run time loads Mesa's GLSL compiler with its built-in
+// functions, which stay resident (8 to 12 MiB here). Qt's workaround keeps each
+// cache's pixels on the CPU and uploads them instead: the same texture, no
+// compile. The user's own setting wins.
+void copyGlyphCachesWithoutShader();
+
 // The engine as the program runs it. main() calls it through loadMainWindow();
 // a test that builds its own scene calls it first.
 void configureEngine(QQmlEngine &engine);

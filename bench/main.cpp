@@ -208,8 +208,10 @@ public:
     bool start(int &argc, char **argv)
     {
         m_mainNs = FrameProbe::monotonicNs();
-        if (m_options.app)
+        if (m_options.app) {
             limitSoftwareRasteriserThreads();
+            copyGlyphCachesWithoutShader();
+        }
         QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
         if (m_options.app) {
             // The start-up of kiv-gps, in its order.
