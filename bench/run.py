@@ -290,11 +290,15 @@ class CpuMeter:
 # --- the measurements --------------------------------------------------------
 
 def prime(sides, folders):
-    """Fills each side's warm cache folder with one start. Returns the app's window size."""
+    """Fills each side's warm cache folder as a user's second start finds it: a
+    first start fills Mesa's and Qt's caches, but llvmpipe compiles some of its
+    code again on the next start, which stores it too. Returns the app's window
+    size."""
     size = None
     for side in sides:
         side.warm_cache = folders.new("cache-" + side.name)
-        child = Child(side.cmd("startup", size=size), environment(side, side.warm_cache)).wait(120)
+        for _ in range(2):
+            child = Child(side.cmd("startup", size=size), environment(side, side.warm_cache)).wait(120)
         line = child.lines[0]
         if side.mode == "app" and size is None:
             size = "%dx%d" % (line["width"], line["height"])
