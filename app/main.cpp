@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
+    chooseSceneGraphBackend();
 
     registerSatelliteTypes();
 

@@ -21,6 +21,15 @@ void limitSoftwareRasteriserThreads();
 // compile. The user's own setting wins.
 void copyGlyphCachesWithoutShader();
 
+// Between the application object and the first window: when OpenGL would
+// draw on the CPU anyway (Mesa's llvmpipe, softpipe or swrast, or no OpenGL at
+// all), Qt Quick's software renderer draws the window instead. It repaints only
+// what changed and needs no shader compiler, so it starts faster, idles lower
+// and holds far less memory for the same picture. It draws on a thread of its
+// own, as OpenGL does. QT_QUICK_BACKEND or QSG_RENDER_LOOP set by the user win.
+// Returns whether the software renderer was chosen.
+bool chooseSceneGraphBackend();
+
 // The engine as the program runs it. main() calls it through loadMainWindow();
 // a test that builds its own scene calls it first.
 void configureEngine(QQmlEngine &engine);

@@ -222,6 +222,7 @@ public:
                 return false;
             }
             QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
+            chooseSceneGraphBackend();
             registerSatelliteTypes();
             // Registered last, a type of the same name and version wins.
             if (m_options.overlayTint)
