@@ -241,7 +241,7 @@ def thread_times(pid):
 def group_of(pid, tid, name):
     if tid == pid:
         return "main"
-    if name.startswith("QSGRenderThread"):
+    if name.startswith("QSGRenderThread") or name.startswith("QSGSoftwareRend"):
         return "render"
     if name.startswith("llvmpipe-"):
         return "rasterisers"

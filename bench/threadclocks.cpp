@@ -48,7 +48,8 @@ void addThreadGroups(ThreadClocks &clocks)
         if (readSmallFile(path, text, sizeof text) <= 0)
             continue;
         qint64 *group = nullptr;
-        if (strncmp(text, "QSGRenderThread", 15) == 0)
+        // OpenGL's render thread, or the software renderer's ("QSGSoftwareRenderThread").
+        if (strncmp(text, "QSGRenderThread", 15) == 0 || strncmp(text, "QSGSoftwareRend", 15) == 0)
             group = &clocks.render;
         else if (strncmp(text, "llvmpipe-", 9) == 0)
             group = &clocks.rasterisers;
