@@ -482,8 +482,8 @@ private:
     // property of every item of that id, e.g. "satelliteImage.visible=false".
     void applyOverrides()
     {
-        const QString spec = QString::fromLocal8Bit(qgetenv("KIV_BENCH_SET"));
-        for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString overrides = QString::fromLocal8Bit(qgetenv("KIV_BENCH_SET"));
+        for (const QString &entry : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const int dot = entry.indexOf(QLatin1Char('.'));
             const int equals = entry.indexOf(QLatin1Char('='), dot);
             if (dot < 1 || equals < 0) {

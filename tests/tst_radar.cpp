@@ -337,8 +337,8 @@ void TestRadar::legendReadable_data()
 {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<int>("satellites");
-    // 1 the specified layout, 0 another one, -1 whichever fits.
-    QTest::addColumn<int>("specified");
+    // 1 the designed layout, 0 another one, -1 whichever fits.
+    QTest::addColumn<int>("designed");
 
     // The smallest window's page is 500 x 470, landscape; 500 x 500 is the
     // smallest portrait page.
@@ -351,13 +351,13 @@ void TestRadar::legendReadable_data()
     QTest::newRow("tall portrait, 150") << QSize(900, 1100) << 150 << 1;
 }
 
-// Every legend text whole, unshrunk and inside the legend; the specified
+// Every legend text whole, unshrunk and inside the legend; the designed
 // layout wherever its texts fit it.
 void TestRadar::legendReadable()
 {
     QFETCH(QSize, window);
     QFETCH(int, satellites);
-    QFETCH(int, specified);
+    QFETCH(int, designed);
 
     const QList<QGeoSatelliteInfo> sky = scriptedSky(satellites);
     ScriptedPositioning::instance().emitInView(sky);
@@ -407,7 +407,7 @@ void TestRadar::legendReadable()
             QVERIFY2(!painted.at(i).intersects(icon), qPrintable(QString::number(i)));
     }
 
-    // The specified layout exactly, wherever every entry fits on one line beside its icon.
+    // The designed layout exactly, wherever every entry fits on one line beside its icon.
     const double besideWidth = landscape ? w / 6 - 30 : w / 3 - 40;
     bool fits = true;
     for (QQuickItem *label : texts.mid(1)) {
@@ -415,8 +415,8 @@ void TestRadar::legendReadable()
             - label->property("rightPadding").toDouble();
         fits = fits && natural <= besideWidth - 10;
     }
-    if (specified >= 0)
-        QCOMPARE(fits, bool(specified));
+    if (designed >= 0)
+        QCOMPARE(fits, bool(designed));
     for (int i = 1; i < texts.size(); ++i) {
         QQuickItem *label = texts.at(i);
         const QRectF icon = icons.at(i - 1);
