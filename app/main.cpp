@@ -32,8 +32,7 @@ void reportUnanswered(const QtSingleApplication &app)
 
 int main(int argc, char *argv[])
 {
-    limitSoftwareRasteriserThreads();
-    copyGlyphCachesWithoutShader();
+    setOpenGlDefaults();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
     kivInit(KIV_VERSION_STRING, "GPS");

@@ -12,14 +12,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-void limitSoftwareRasteriserThreads()
+void setOpenGlDefaults()
 {
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "2");
-}
-
-void copyGlyphCachesWithoutShader()
-{
     if (!qEnvironmentVariableIsSet("QML_USE_GLYPHCACHE_WORKAROUND"))
         qputenv("QML_USE_GLYPHCACHE_WORKAROUND", "1");
 }
@@ -65,17 +61,14 @@ bool openGlIsSoftware()
 
 } // namespace
 
-bool chooseSceneGraphBackend()
+void chooseSceneGraphBackend()
 {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")
-        || qEnvironmentVariableIsSet("QMLSCENE_DEVICE"))
-        return false;
-    if (!openGlIsSoftware())
-        return false;
+        || qEnvironmentVariableIsSet("QMLSCENE_DEVICE") || !openGlIsSoftware())
+        return;
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "threaded");
-    return true;
 }
 
 void configureEngine(QQmlEngine &engine)

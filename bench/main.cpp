@@ -208,10 +208,8 @@ public:
     bool start(int &argc, char **argv)
     {
         m_mainNs = FrameProbe::monotonicNs();
-        if (m_options.app) {
-            limitSoftwareRasteriserThreads();
-            copyGlyphCachesWithoutShader();
-        }
+        if (m_options.app)
+            setOpenGlDefaults();
         QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
         if (m_options.app) {
             // The start-up of kiv-gps, in its order.
@@ -480,8 +478,10 @@ private:
 
     // For finding the floor: KIV_BENCH_SET="id.property=value;..." sets a
     // property of every item of that id, e.g. "satelliteImage.visible=false".
-    void applyOverrides()
+    // Whether anything was set.
+    bool applyOverrides()
     {
+        bool applied = false;
         const QString overrides = QString::fromLocal8Bit(qgetenv("KIV_BENCH_SET"));
         for (const QString &entry : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const int dot = entry.indexOf(QLatin1Char('.'));
@@ -494,8 +494,10 @@ private:
             const QList<QObject *> objects = objectsById(m_window->contentItem(), entry.left(dot));
             for (QObject *object : objects)
                 object->setProperty(property.toLatin1().constData(), entry.mid(equals + 1));
+            applied = applied || !objects.isEmpty();
             fprintf(stderr, "kiv-bench: %s on %d items\n", qPrintable(entry), int(objects.size()));
         }
+        return applied;
     }
 
     // The cost of drawing the window, all threads: with a software renderer most
@@ -505,8 +507,8 @@ private:
         if (m_options.app) {
             sendReport(makeReport(m_options.satellites, ++m_sample));
             m_probe->waitForQuiet(200, 5000);
-            applyOverrides();
-            m_probe->waitForQuiet(200, 5000);
+            if (applyOverrides())
+                m_probe->waitForQuiet(200, 5000);
         }
         QTimer redraw;
         // From each redraw asked for to its swap: whether animations keep their pace.

@@ -128,7 +128,10 @@ void TestCommandLine::renderer()
 {
     QFETCH(QString, variable);
     QFETCH(bool, openGl);
-    if (!QDir(QStringLiteral("/dev/dri")).entryList(QDir::System).isEmpty())
+    if (!QDir(QStringLiteral("/dev/dri")).entryList(QDir::System).isEmpty()
+        || !QDir(QStringLiteral("/dev"))
+                .entryList({ QStringLiteral("nvidia[0-9]*") }, QDir::System)
+                .isEmpty())
         QSKIP("this machine has a GPU: the window may draw with OpenGL");
     AppProcess app;
     QProcessEnvironment env = app.processEnvironment();
