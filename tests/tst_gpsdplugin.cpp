@@ -105,6 +105,23 @@ QByteArray skyLine(const QByteArray &device, int prn)
         + QByteArray::number(prn) + R"(,"ss":30.0,"used":true,"gnssid":0,"svid":1}]})";
 }
 
+std::unique_ptr<SatelliteModel> modelOn(const FakeGpsd &gpsd)
+{
+    qputenv("GPSD_SERVER", gpsd.address().toUtf8());
+    auto model = std::make_unique<SatelliteModel>();
+    qunsetenv("GPSD_SERVER");
+    return model;
+}
+
+// The real model through the real plug-in, on a scripted gpsd.
+struct ModelOnGpsd
+{
+    FakeGpsd gpsd;
+    std::unique_ptr<SatelliteModel> model = modelOn(gpsd);
+    QAbstractItemModelTester tester { model.get() };
+    QSignalSpy errors { model.get(), &SatelliteModel::errorHappened };
+};
+
 } // namespace
 
 class TestGpsdPlugin : public QObject
@@ -248,11 +265,9 @@ private slots:
             QSKIP("no gpsd-json receivers here");
         const QByteArray line = file.readAll().split('\n').value(41);
         QCOMPARE(satellitesOf(QJsonDocument::fromJson(line).object()).size(), 75);
-        FakeGpsd gpsd;
-        qputenv("GPSD_SERVER", gpsd.address().toUtf8());
-        SatelliteModel model;
-        qunsetenv("GPSD_SERVER");
-        QAbstractItemModelTester tester(&model);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
         QTRY_COMPARE(gpsd.clientCount(), 1);
         gpsd.sendLine(line);
         QTRY_COMPARE(model.countInView(), 42);
@@ -274,12 +289,10 @@ private slots:
     // and no sky within 10 s, and no error.
     void silentReceiverThroughTheModel()
     {
-        FakeGpsd gpsd;
-        qputenv("GPSD_SERVER", gpsd.address().toUtf8());
-        SatelliteModel model;
-        qunsetenv("GPSD_SERVER");
-        QAbstractItemModelTester tester(&model);
-        QSignalSpy errors(&model, &SatelliteModel::errorHappened);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
+        QSignalSpy &errors = on.errors;
         QTRY_COMPARE(gpsd.clientCount(), 1);
         gpsd.sendLine(skyLine("/dev/pts/1", 3));
         gpsd.sendLine(tpvLine("/dev/pts/1", 55));
@@ -307,12 +320,10 @@ private slots:
     {
         QFETCH(bool, answersWatch);
         QFETCH(bool, fixes);
-        FakeGpsd gpsd;
-        qputenv("GPSD_SERVER", gpsd.address().toUtf8());
-        SatelliteModel model;
-        qunsetenv("GPSD_SERVER");
-        QAbstractItemModelTester tester(&model);
-        QSignalSpy errors(&model, &SatelliteModel::errorHappened);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
+        QSignalSpy &errors = on.errors;
         QTRY_COMPARE(gpsd.clientCount(), 1);
         gpsd.sendLine(skyLine("/dev/pts/1", 3));
         QTRY_COMPARE(model.rowCount(), 1);
@@ -341,11 +352,9 @@ private slots:
 
     void severalDevicesThroughTheModel()
     {
-        FakeGpsd gpsd;
-        qputenv("GPSD_SERVER", gpsd.address().toUtf8());
-        SatelliteModel model;
-        qunsetenv("GPSD_SERVER");
-        QAbstractItemModelTester tester(&model);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
         QTRY_COMPARE(gpsd.clientCount(), 1);
         // /dev/pts/1 reports first; the first fix the position source sees is
         // another device's.

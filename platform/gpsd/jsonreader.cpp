@@ -252,7 +252,7 @@ bool JsonReader::enter(char open)
     return true;
 }
 
-bool JsonReader::close(char close)
+bool JsonReader::next(char close)
 {
     skipSpace();
     if (m_failed)

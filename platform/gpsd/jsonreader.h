@@ -37,8 +37,10 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    // The elements of an object or an array, between open and close.
+    template<class Each> bool readElements(char open, char close, Each each);
     bool enter(char open); // skips a value that does not start with open
-    bool close(char close); // after an element: true at close, false before the next one
+    bool next(char close); // after an element: true at close, false before the next one
     bool readKey(std::string_view *key);
     // The bytes between the quotes, checked; whether they hold an escape.
     bool scanString(const char **begin, const char **end, bool *escaped);
@@ -56,35 +58,30 @@ private:
 
 template<class Member> bool JsonReader::readObject(Member member)
 {
-    if (!enter('{'))
-        return false;
-    skipSpace();
-    if (m_pos < m_end && *m_pos == '}') {
-        ++m_pos;
-        --m_depth;
-        return true;
-    }
-    do {
+    return readElements('{', '}', [&] {
         std::string_view key;
-        if (!readKey(&key))
-            return false;
-        member(key);
-    } while (!close('}'));
-    return !m_failed;
+        if (readKey(&key))
+            member(key);
+    });
 }
 
 template<class Element> bool JsonReader::readArray(Element element)
 {
-    if (!enter('['))
+    return readElements('[', ']', element);
+}
+
+template<class Each> bool JsonReader::readElements(char open, char close, Each each)
+{
+    if (!enter(open))
         return false;
     skipSpace();
-    if (m_pos < m_end && *m_pos == ']') {
+    if (m_pos < m_end && *m_pos == close) {
         ++m_pos;
         --m_depth;
         return true;
     }
     do {
-        element();
-    } while (!close(']'));
+        each();
+    } while (!next(close));
     return !m_failed;
 }
