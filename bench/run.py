@@ -37,7 +37,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COUNTS = [12, 40, 150]
-# libgps keeps at most 140 satellites of a SKY report.
+# The decode figures of docs/performance.md are for the same counts.
 GPSD_COUNTS = [12, 40, 140]
 PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames"]
 MIB = 1024.0  # VmRSS, VmHWM and ru_maxrss are in KiB

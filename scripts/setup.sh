@@ -16,7 +16,7 @@ PROGRAM_PACKAGES=(
     # build
     cmake g++ make pkg-config
     qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools
-    qtquickcontrols2-5-dev qtpositioning5-dev libkf5idletime-dev libgps-dev
+    qtquickcontrols2-5-dev qtpositioning5-dev libkf5idletime-dev
     # run time: QML modules, the SVG image plug-in, KIdleTime's X11 idle
     # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers
     libqt5svg5 qml-module-qtquick2 qml-module-qtquick-window2

@@ -25,6 +25,8 @@ private slots:
     void barGeometry_data();
     void barGeometry();
     void barsInProxyOrder();
+    void unknownStrength();
+    void identifiersFitTheirBars();
     void barColourFollowsUse_data();
     void barColourFollowsUse();
     void flickableOnlyWhenOverflowing_data();
@@ -268,6 +270,65 @@ void TestChartPage::barsInProxyOrder()
     }
     QCOMPARE(ids, QList<int>({ 20, 3, 12, 7 }));
     QCOMPARE(ids, proxyIds);
+}
+
+// Qt's -1, for a satellite seen but not tracked: no bar and no value, where a
+// strength of 0 shows its value.
+void TestChartPage::unknownStrength()
+{
+    showSatellites({ scriptedSatellite(5, -1), scriptedSatellite(6, 0) });
+    const QList<QQuickItem *> delegates = bars();
+    QCOMPARE(delegates.size(), 2);
+    for (QQuickItem *delegate : delegates) {
+        QCOMPARE(itemById(delegate, QStringLiteral("satRect"))->height(), 0.0);
+        QQuickItem *value = delegate->childItems().at(1);
+        const bool unknown
+            = itemById(delegate, QStringLiteral("satIdLabel"))->property("text").toInt() == 5;
+        QCOMPARE(value->isVisible(), !unknown);
+        if (!unknown)
+            QCOMPARE(value->property("text").toString(), QStringLiteral("0"));
+    }
+}
+
+// Three-digit identifiers get a smaller font, just enough to fit their bar's
+// pitch with half the spacing to spare; the others keep 20 px.
+void TestChartPage::identifiersFitTheirBars()
+{
+    resizePage(500, 500);
+    const QList<int> ids { 1, 42, 131, 336, 437 };
+    QList<QGeoSatelliteInfo> infos;
+    for (int i = 0; i < ids.size(); ++i)
+        infos << scriptedSatellite(ids.at(i), 50 - i); // in this order, strongest first
+    showSatellites(infos);
+    const QList<QQuickItem *> delegates = bars();
+    QCOMPARE(delegates.size(), ids.size());
+    const double pitch = 30;
+    const double room = 25;
+    double previousRight = -1e9;
+    for (int i = 0; i < delegates.size(); ++i) {
+        QQuickItem *label = itemById(delegates.at(i), QStringLiteral("satIdLabel"));
+        QCOMPARE(label->property("text").toInt(), ids.at(i));
+        const QFont font = label->property("font").value<QFont>();
+        const double width = label->property("contentWidth").toReal();
+        const double centre = sceneRect(delegates.at(i)).center().x();
+        const QString what = QStringLiteral("%1 at %2 px, %3 wide")
+                                 .arg(ids.at(i))
+                                 .arg(font.pixelSize())
+                                 .arg(width);
+        QVERIFY2(font.pixelSize() >= 10 && font.pixelSize() <= 20, qPrintable(what));
+        QVERIFY2(width <= pitch, qPrintable(what));
+        QVERIFY2(centre - width / 2 >= previousRight, qPrintable(what));
+        previousRight = centre + width / 2;
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        if (ids.at(i) < 100) {
+            QVERIFY2(font.pixelSize() == 20, qPrintable(what));
+        } else {
+            QVERIFY2(width <= room, qPrintable(what));
+            QVERIFY2(QFontMetricsF(larger).horizontalAdvance(QString::number(ids.at(i))) > room,
+                     qPrintable(what + QStringLiteral(": a larger font would fit")));
+        }
+    }
 }
 
 void TestChartPage::barColourFollowsUse_data()

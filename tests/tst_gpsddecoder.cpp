@@ -5,6 +5,7 @@
 #include "gpsddecoder.h"
 #include "gpsdlinereader.h"
 #include "gpsdserver.h"
+#include "jsonreader.h"
 
 #include <QtTest>
 
@@ -17,6 +18,47 @@ static const QByteArray SkyMixed
       R"({"PRN":27,"el":19.0,"az":40.0,"ss":23.4,"used":true,"gnssid":0,"svid":27},)"
       R"({"PRN":88,"el":24.0,"az":68.0,"ss":22.5,"used":true,"gnssid":6,"svid":24},)"
       R"({"PRN":133,"el":30.0,"az":190.0,"ss":40.0,"used":false,"gnssid":1,"svid":133}]})";
+
+namespace {
+
+QByteArray skyOf(const QList<QByteArray> &entries)
+{
+    return R"({"class":"SKY","device":"/dev/ttyACM0","satellites":[)" + entries.join(',') + "]}";
+}
+
+// A SKY of count satellites with the PRNs from 1, all used.
+QByteArray skyOfCount(int count)
+{
+    QList<QByteArray> entries;
+    for (int prn = 1; prn <= count; ++prn)
+        entries << "{\"PRN\":" + QByteArray::number(prn)
+                + R"(,"el":45.0,"az":90.0,"ss":30.0,"used":true,"gnssid":0,"svid":1})";
+    return skyOf(entries);
+}
+
+// The decoder's last sky: "PRN/system/strength", "@elevation,azimuth" where
+// it has them, in the decoder's order; then "|" and the PRNs in use.
+QString skyText(const GpsdDecoder &decoder)
+{
+    QStringList parts;
+    for (const QGeoSatelliteInfo &info : decoder.satellitesInView()) {
+        QString part = QStringLiteral("%1/%2/%3")
+                           .arg(info.satelliteIdentifier())
+                           .arg(int(info.satelliteSystem()))
+                           .arg(info.signalStrength());
+        if (info.hasAttribute(QGeoSatelliteInfo::Elevation))
+            part += QStringLiteral("@%1,%2")
+                        .arg(info.attribute(QGeoSatelliteInfo::Elevation))
+                        .arg(info.attribute(QGeoSatelliteInfo::Azimuth));
+        parts << part;
+    }
+    parts << QStringLiteral("|");
+    for (const QGeoSatelliteInfo &info : decoder.satellitesInUse())
+        parts << QString::number(info.satelliteIdentifier());
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 class TestGpsdDecoder : public QObject
 {
@@ -60,17 +102,15 @@ private slots:
             << QList<int> { 30, 30, 30, 30, 30, 30, 30, 30, 30, 30 }
             << QList<bool> { false, false, false, false, false, false, false, false, false, false }
             << QList<int>();
-        // A multi-band receiver lists a satellite once a signal, each used or not.
-        QTest::newRow("one satellite per signal") << QByteArray(
+        // A multi-band receiver lists a satellite once a signal: still one satellite.
+        QTest::newRow("one satellite, three signals") << QByteArray(
             R"({"class":"SKY","nSat":3,"uSat":2,"satellites":[)"
             R"({"PRN":5,"gnssid":0,"svid":5,"sigid":0,"az":70.0,"el":30.0,"ss":41.0,"used":true},)"
             R"({"PRN":5,"gnssid":0,"svid":5,"sigid":3,"az":70.0,"el":30.0,"ss":35.0,"used":false},)"
             R"({"PRN":5,"gnssid":0,"svid":5,"sigid":4,"az":70.0,"el":30.0,"ss":38.0,"used":true}]})")
-                                                  << QList<int> { 5, 5, 5 }
-                                                  << QList<int> { 1, 1, 1 }
-                                                  << QList<int> { 41, 35, 38 }
-                                                  << QList<bool> { true, true, true }
-                                                  << QList<int> { 5, 5 };
+                                                      << QList<int> { 5 } << QList<int> { 1 }
+                                                      << QList<int> { 41 } << QList<bool> { true }
+                                                      << QList<int> { 5 };
     }
 
     void sky()
@@ -110,6 +150,263 @@ private slots:
         const QGeoSatelliteInfo glonass = decoder.satellitesInView().at(2);
         QCOMPARE(glonass.attribute(QGeoSatelliteInfo::Elevation), 24.0);
         QCOMPARE(glonass.attribute(QGeoSatelliteInfo::Azimuth), 68.0);
+    }
+
+    void signalsOfOneSatellite_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("entries");
+        QTest::addColumn<QString>("sky");
+
+        using Entries = QList<QByteArray>;
+        const QByteArray l1
+            = R"({"PRN":5,"gnssid":0,"svid":5,"el":30.0,"az":70.0,"ss":41.0,"used":true})";
+        const QByteArray l2
+            = R"({"PRN":5,"gnssid":0,"svid":5,"sigid":3,"el":30.0,"az":70.0,"ss":35.0,"used":true})";
+        const QByteArray l5
+            = R"({"PRN":5,"gnssid":0,"svid":5,"sigid":4,"el":30.0,"az":70.0,"ss":46.0,"used":false})";
+        const QByteArray l2Untracked
+            = R"({"PRN":5,"gnssid":0,"svid":5,"sigid":3,"el":30.0,"az":70.0,"ss":0.0,"used":false})";
+        QTest::newRow("one band") << Entries { l1 } << "5/1/41@30,70 | 5";
+        QTest::newRow("two bands") << Entries { l1, l2 } << "5/1/41@30,70 | 5";
+        // The strongest signal gives the strength, whether used or not.
+        QTest::newRow("three bands") << Entries { l2, l5, l1 } << "5/1/46@30,70 | 5";
+        // Not tracked on one band: as strong as the other, and used.
+        QTest::newRow("tracked on one band") << Entries { l1, l2Untracked } << "5/1/41@30,70 | 5";
+        QTest::newRow("used on one band only")
+            << Entries { l5, l2Untracked, l2 } << "5/1/46@30,70 | 5";
+        QTest::newRow("tracked on none") << Entries {
+            R"({"PRN":13,"gnssid":0,"svid":13,"el":7.0,"az":300.0,"ss":0.0,"used":false})",
+            R"({"PRN":13,"gnssid":0,"svid":13,"sigid":4,"ss":0.0,"used":false})"
+        } << "13/1/-1@7,300 |";
+        // The angles of whichever signal carries them.
+        QTest::newRow("angles on the second signal") << Entries {
+            R"({"PRN":70,"gnssid":6,"svid":6,"ss":20.0,"used":false})",
+            R"({"PRN":70,"gnssid":6,"svid":6,"sigid":2,"el":12.0,"az":222.0,"ss":25.0,"used":false})"
+        } << "70/2/25@12,222 |";
+        // Each satellite in the place of its first signal.
+        QTest::newRow("interleaved")
+            << Entries { R"({"PRN":7,"gnssid":0,"svid":7,"ss":30.0,"used":false})",
+                         R"({"PRN":301,"gnssid":2,"svid":1,"ss":33.0,"used":true})",
+                         R"({"PRN":7,"gnssid":0,"svid":7,"sigid":3,"ss":31.0,"used":true})",
+                         R"({"PRN":301,"gnssid":2,"svid":1,"sigid":5,"ss":32.0,"used":false})" }
+            << "7/1/31 301/0/33 | 7 301";
+        // A satellite is its system and PRN.
+        QTest::newRow("one PRN in two systems")
+            << Entries { R"({"PRN":120,"gnssid":1,"svid":120,"ss":30.0,"used":false})",
+                         R"({"PRN":120,"gnssid":5,"svid":1,"ss":35.0,"used":true})" }
+            << "120/0/30 120/0/35 | 120";
+        QTest::newRow("without gnssid") << Entries { R"({"PRN":67,"ss":22.0,"used":false})",
+                                                     R"({"PRN":67,"ss":28.0,"used":true})" }
+                                        << "67/2/28 | 67";
+    }
+
+    void signalsOfOneSatellite()
+    {
+        QFETCH(QList<QByteArray>, entries);
+        QFETCH(QString, sky);
+        GpsdDecoder decoder;
+        QCOMPARE(decoder.decode(skyOf(entries)), GpsdDecoder::Reports(GpsdDecoder::Sky));
+        QCOMPARE(skyText(decoder), sky);
+    }
+
+    void identifiers_data()
+    {
+        QTest::addColumn<QByteArray>("prn");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("1000") << QByteArray("1000") << true;
+        QTest::newRow("1001") << QByteArray("1001") << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("negative") << QByteArray("-3") << false;
+        QTest::newRow("int max") << QByteArray("2147483647") << false;
+        QTest::newRow("beyond int") << QByteArray("99999999999") << false;
+        QTest::newRow("beyond double") << QByteArray("1e400") << false;
+        QTest::newRow("fraction") << QByteArray("5.5") << false;
+        QTest::newRow("with exponent") << QByteArray("5e0") << true;
+        QTest::newRow("text") << QByteArray(R"("5")") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+    }
+
+    void identifiers()
+    {
+        QFETCH(QByteArray, prn);
+        QFETCH(bool, kept);
+        GpsdDecoder decoder;
+        const QByteArray line = skyOf({ R"({"PRN":)" + prn + R"(,"ss":30.0,"used":true})",
+                                        R"({"PRN":7,"ss":30.0,"used":true,"gnssid":0,"svid":7})",
+                                        R"({"ss":31.0,"used":true})" });
+        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Sky));
+        QList<int> ids;
+        for (const QGeoSatelliteInfo &info : decoder.satellitesInView())
+            ids << info.satelliteIdentifier();
+        QList<int> expected { 7 };
+        if (kept)
+            expected.prepend(int(prn.toDouble()));
+        QCOMPARE(ids, expected);
+        QCOMPARE(decoder.satellitesInUse().size(), expected.size());
+    }
+
+    void protocol_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("version") << QByteArray(
+            R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})")
+                                 << int(GpsdDecoder::Version) << QString();
+        QTest::newRow("watch") << QByteArray(
+            R"({"class":"WATCH","enable":true,"json":true,"nmea":false,"raw":0,"scaled":false,"timing":false,"split24":false,"pps":false})")
+                               << int(GpsdDecoder::Watch) << QString();
+        QTest::newRow("error") << QByteArray(
+            R"({"class":"ERROR","message":"No such device as /dev/ttyNOPE"})")
+                               << int(GpsdDecoder::Error)
+                               << QStringLiteral("No such device as /dev/ttyNOPE");
+        QTest::newRow("error, escapes, class last")
+            << QByteArray(R"({"message":"Unrecognized request '?FOO;\n'","class":"ERROR"})")
+            << int(GpsdDecoder::Error) << QStringLiteral("Unrecognized request '?FOO;\n'");
+        QTest::newRow("error without message")
+            << QByteArray(R"({"class":"ERROR"})") << int(GpsdDecoder::Error) << QString();
+        QTest::newRow("unknown class") << QByteArray(R"({"class":"XXX","satellites":[]})")
+                                       << int(GpsdDecoder::Nothing) << QString();
+    }
+
+    void protocol()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, report);
+        QFETCH(QString, message);
+        GpsdDecoder decoder;
+        QCOMPARE(int(decoder.decode(line)), report);
+        QCOMPARE(decoder.message(), message);
+    }
+
+    // gpsd's own order and spacing are a habit, not a promise.
+    void anyOrderAndSpacing_data()
+    {
+        QTest::addColumn<QByteArray>("canonical");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("sky, class last")
+            << SkyMixed
+            << QByteArray(
+                   R"({"device":"/dev/pts/1","satellites":[)"
+                   R"({"used":false,"ss":0.0,"az":68.0,"el":88.0,"PRN":8,"svid":8,"gnssid":0},)"
+                   R"({"svid":27,"gnssid":0,"PRN":27,"used":true,"ss":23.4,"el":19.0,"az":40.0},)"
+                   R"({"PRN":88,"el":24.0,"az":68.0,"ss":22.5,"used":true,"gnssid":6,"svid":24},)"
+                   R"({"gnssid":1,"PRN":133,"el":30.0,"az":190.0,"ss":40.0,"used":false,"svid":133}],)"
+                   R"("uSat":2,"nSat":4,"class":"SKY"})");
+        QTest::newRow("sky, spaced")
+            << SkyMixed
+            << QByteArray(
+                   " { \"class\" : \"SKY\" ,\t\"device\":\"/dev/pts/1\",\"nSat\":4,\"uSat\":2,\r"
+                   "\"satellites\" : [ {\"PRN\": 8, \"el\":88.0 "
+                   ",\"az\":68.0,\"ss\":0.0,\"used\":false,"
+                   "\"gnssid\":0,\"svid\":8} , {\"PRN\":27,\"el\":19.0,\"az\":40.0,\"ss\":23.4,"
+                   "\"used\" : true,\"gnssid\":0,\"svid\":27},{\"PRN\":88,\"el\":24.0,\"az\":68.0,"
+                   "\"ss\":22.5,\"used\":true,\"gnssid\":6,\"svid\":24},{\"PRN\":133,\"el\":30.0,"
+                   "\"az\":190.0,\"ss\":40.0,\"used\":false,\"gnssid\":1,\"svid\":133} ] } \t");
+        QTest::newRow("sky, escaped")
+            << SkyMixed
+            << QByteArray(
+                   R"({"cl\u0061ss":"S\u004BY","device":"\/dev\/pts\/1","nSat":4,"uSat":2,"satellites":[)"
+                   R"({"PRN":8,"el":88.0,"az":68.0,"ss":0.0,"used":false,"gnssid":0,"svid":8},)"
+                   R"({"PRN":27,"el":19.0,"az":40.0,"ss":23.4,"used":true,"gnssid":0,"svid":27},)"
+                   R"({"PRN":88,"el":24.0,"az":68.0,"ss":22.5,"used":true,"gnssid":6,"svid":24},)"
+                   R"({"PRN":133,"el":30.0,"az":190.0,"ss":40.0,"used":false,"gnssid":1,"svid":133}]})");
+        const QByteArray tpv
+            = R"({"class":"TPV","device":"/dev/pts/1","mode":3,"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altMSL":1140.300,"speed":0.033,"eph":19.950,"epv":39.790})";
+        QTest::newRow("tpv, class last")
+            << tpv
+            << QByteArray(
+                   R"({"epv":39.790,"eph":19.950,"speed":0.033,"altMSL":1140.300,"lon":-121.314228167,"lat":44.068987333,"time":"2034-11-01T17:19:45.000Z","mode":3,"device":"/dev/pts/1","class":"TPV"})");
+        QTest::newRow("tpv, spaced, exponents")
+            << tpv
+            << QByteArray(
+                   R"({ "class":"TPV", "device":"/dev/pts/1", "mode":3, "time":"2034-11-01T17:19:45.000Z", "lat":4.4068987333E1, "lon":-121.314228167, "altMSL":1.1403e+3, "speed":33e-3, "eph":19.95, "epv":39.79 })");
+        // Unknown members may hold anything, nested tags too.
+        QTest::newRow("tpv, unknown members")
+            << tpv
+            << QByteArray(
+                   R"({"class":"TPV","x":{"class":"SKY","satellites":[{"PRN":1}]},"device":"/dev/pts/1","mode":3,"y":[[],[{}],null,true,-0.5e-3,"\u00e9\ud83d\ude00\ud800"],"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altMSL":1140.300,"speed":0.033,"eph":19.950,"epv":39.790})");
+        QByteArray nested = tpv;
+        nested.insert(1,
+                      "\"x\":" + QByteArray(JsonReader::MaxDepth - 1, '[')
+                          + QByteArray(JsonReader::MaxDepth - 1, ']') + ',');
+        QTest::newRow("tpv, nested to the limit") << tpv << nested;
+    }
+
+    void anyOrderAndSpacing()
+    {
+        QFETCH(QByteArray, canonical);
+        QFETCH(QByteArray, line);
+        GpsdDecoder expected;
+        GpsdDecoder decoder;
+        const GpsdDecoder::Reports report = expected.decode(canonical);
+        QVERIFY(report != GpsdDecoder::Nothing);
+        QCOMPARE(decoder.decode(line), report);
+        QCOMPARE(decoder.device(), expected.device());
+        QCOMPARE(skyText(decoder), skyText(expected));
+        QCOMPARE(decoder.position(), expected.position());
+    }
+
+    // A line that is not JSON is no report, whatever its class; bytes that are
+    // not UTF-8 make it so in any string.
+    void notJson_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QList<QByteArray> reports {
+            SkyMixed,
+            R"({"class":"TPV","device":"/dev/pts/1","mode":2,"lat":44.0,"lon":-121.3})",
+            R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/pts/1"}]})",
+            R"({"class":"DEVICE","path":"/dev/pts/1","activated":0})",
+            R"({"class":"ERROR","message":"No such device as /dev/ttyNOPE"})",
+            R"({"class":"VERSION","release":"3.22"})",
+        };
+        for (const QByteArray &report : reports) {
+            const QByteArray kind = report.mid(10, report.indexOf('"', 10) - 10);
+            QByteArray inValue = report;
+            inValue
+                .replace("/dev/",
+                         "/d\xff"
+                         "v/")
+                .replace("3.22", "3.\xc0\x80");
+            QByteArray inKey = report;
+            inKey.insert(1, "\"\xed\xa0\x80\":1,");
+            QTest::newRow(kind + ", bad UTF-8 in a value") << inValue;
+            QTest::newRow(kind + ", bad UTF-8 in another key") << inKey;
+            QTest::newRow(kind + ", cut") << report.left(report.size() - 1);
+            QTest::newRow(kind + ", more after it") << report + "}";
+        }
+        QTest::newRow("control character")
+            << QByteArray("{\"class\":\"TPV\",\"device\":\"a\tb\",\"mode\":1}");
+        QTest::newRow("NUL") << QByteArray("{\"class\":\"TPV\",\"device\":\"a\0b\",\"mode\":1}",
+                                           39);
+        QTest::newRow("unknown escape") << QByteArray(R"({"class":"TPV","device":"\x","mode":1})");
+        QTest::newRow("short escape") << QByteArray(R"({"class":"TPV","device":"\u12","mode":1})");
+        QTest::newRow("trailing comma") << QByteArray(R"({"class":"TPV","mode":1,})");
+        QTest::newRow("leading zero") << QByteArray(R"({"class":"TPV","mode":01})");
+        QTest::newRow("bare fraction") << QByteArray(R"({"class":"TPV","mode":.5})");
+        QTest::newRow("bare point") << QByteArray(R"({"class":"TPV","mode":1.})");
+        QTest::newRow("plus") << QByteArray(R"({"class":"TPV","mode":+1})");
+        QTest::newRow("unquoted key") << QByteArray(R"({class:"TPV","mode":1})");
+        QTest::newRow("single quotes") << QByteArray(R"({'class':'TPV','mode':1})");
+        QTest::newRow("half a literal")
+            << QByteArray(R"({"class":"SKY","satellites":[{"PRN":1,"used":tru}]})");
+        QTest::newRow("array") << QByteArray(R"([{"class":"TPV","mode":1}])");
+        QByteArray deep = R"({"class":"TPV","mode":1,"x":)";
+        deep += QByteArray(JsonReader::MaxDepth, '[') + QByteArray(JsonReader::MaxDepth, ']') + '}';
+        QTest::newRow("nested too deep") << deep;
+    }
+
+    void notJson()
+    {
+        QFETCH(QByteArray, line);
+        GpsdDecoder decoder;
+        decoder.decode(SkyMixed);
+        decoder.decode(R"({"class":"ERROR","message":"before"})");
+        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Nothing));
+        QCOMPARE(decoder.satellitesInView().size(), 4);
+        QCOMPARE(decoder.device(), QStringLiteral("/dev/pts/1"));
+        QCOMPARE(decoder.message(), QStringLiteral("before"));
     }
 
     void tpv_data()
@@ -213,8 +510,6 @@ private slots:
     void notReports_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::newRow("version") << QByteArray(
-            R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})");
         // gpsd 3.25 and later, after each full SKY: no word on the satellites.
         QTest::newRow("dop-only sky")
             << QByteArray(R"({"class":"SKY","hdop":0.64,"pdop":1.05,"vdop":0.83,"uSat":12})");
@@ -288,22 +583,23 @@ private slots:
             QCOMPARE(decoder.devices(), devices);
     }
 
+    void manySatellites_data()
+    {
+        QTest::addColumn<int>("count");
+        // Debian 12's libgps kept 140; gpsd since 3.23 sends up to 230.
+        QTest::newRow("140") << 140;
+        QTest::newRow("230") << 230;
+        QTest::newRow("1000") << 1000;
+    }
+
     void manySatellites()
     {
-        // The most gpsd sends in one SKY.
-        QByteArray line = R"({"class":"SKY","satellites":[)";
-        for (int i = 1; i <= 140; ++i) {
-            line += QByteArrayLiteral("{\"PRN\":") + QByteArray::number(i)
-                + R"(,"el":45.0,"az":90.0,"ss":30.0,"used":true,"gnssid":0,"svid":1})";
-            if (i < 140)
-                line += ',';
-        }
-        line += "]}";
+        QFETCH(int, count);
         GpsdDecoder decoder;
-        QCOMPARE(decoder.decode(line), GpsdDecoder::Reports(GpsdDecoder::Sky));
-        QCOMPARE(decoder.satellitesInView().size(), 140);
-        QCOMPARE(decoder.satellitesInUse().size(), 140);
-        QCOMPARE(decoder.satellitesInView().last().satelliteIdentifier(), 140);
+        QCOMPARE(decoder.decode(skyOfCount(count)), GpsdDecoder::Reports(GpsdDecoder::Sky));
+        QCOMPARE(decoder.satellitesInView().size(), count);
+        QCOMPARE(decoder.satellitesInUse().size(), count);
+        QCOMPARE(decoder.satellitesInView().last().satelliteIdentifier(), count);
     }
 
     void server_data()
@@ -312,28 +608,33 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("address"); // as messages name it
 
-        QTest::newRow("unset") << QString() << "localhost" << 2947 << QString();
+        QTest::newRow("unset") << QString() << "localhost" << 2947 << QString() << "localhost:2947";
         QTest::newRow("host") << "gps.local"
-                              << "gps.local" << 2947 << QString();
+                              << "gps.local" << 2947 << QString() << "gps.local:2947";
         QTest::newRow("host and port") << "127.0.0.1:47001"
-                                       << "127.0.0.1" << 47001 << QString();
+                                       << "127.0.0.1" << 47001 << QString() << "127.0.0.1:47001";
         QTest::newRow("device") << "127.0.0.1:47001:/dev/ttyUSB0"
-                                << "127.0.0.1" << 47001 << "/dev/ttyUSB0";
+                                << "127.0.0.1" << 47001 << "/dev/ttyUSB0"
+                                << "127.0.0.1:47001";
         QTest::newRow("device with colon") << "h:1:/dev/serial/by-path/pci-0:1"
-                                           << "h" << 1 << "/dev/serial/by-path/pci-0:1";
+                                           << "h" << 1 << "/dev/serial/by-path/pci-0:1"
+                                           << "h:1";
         QTest::newRow("empty host") << ":47002"
-                                    << "localhost" << 47002 << QString();
+                                    << "localhost" << 47002 << QString() << "localhost:47002";
         QTest::newRow("empty port") << "h::/dev/ttyACM0"
-                                    << "h" << 2947 << "/dev/ttyACM0";
+                                    << "h" << 2947 << "/dev/ttyACM0"
+                                    << "h:2947";
         QTest::newRow("ipv6") << "[::1]:47003:/dev/gps0"
-                              << "::1" << 47003 << "/dev/gps0";
+                              << "::1" << 47003 << "/dev/gps0"
+                              << "[::1]:47003";
         QTest::newRow("bad port") << "h:port"
-                                  << "h" << 2947 << QString();
+                                  << "h" << 2947 << QString() << "h:2947";
         QTest::newRow("port too big") << "h:70000"
-                                      << "h" << 2947 << QString();
+                                      << "h" << 2947 << QString() << "h:2947";
         QTest::newRow("unclosed bracket") << "[::1:47003"
-                                          << "localhost" << 2947 << QString();
+                                          << "localhost" << 2947 << QString() << "localhost:2947";
     }
 
     void server()
@@ -342,10 +643,12 @@ private slots:
         QFETCH(QString, host);
         QFETCH(int, port);
         QFETCH(QString, device);
+        QFETCH(QString, address);
         const GpsdServer server = GpsdServer::parse(text);
         QCOMPARE(server.host, host);
         QCOMPARE(int(server.port), port);
         QCOMPARE(server.device, device);
+        QCOMPARE(server.address(), address);
     }
 
     void watchCommand()

@@ -19,8 +19,10 @@ using Satellites = QList<QGeoSatelliteInfo>;
 
 // What gpsd 3.27 reports for the receivers of ../shared/gpsd-json, served at a
 // live pace by the scripted gpsd: into the plug-in's sources, and for a few
-// receivers also through the real plug-in into SatelliteModel. And a gpsd with
-// two receivers, whose sky and fix the model takes from one of them.
+// receivers also through the real plug-in into SatelliteModel. Then the model
+// through the real plug-in: a multi-band sky, a receiver that falls silent,
+// gpsd back after a loss, and a gpsd with two receivers, whose sky and fix the
+// model takes from one of them.
 namespace {
 
 constexpr qint64 MaxStallMsec = 200;
@@ -42,6 +44,8 @@ struct Sent
     QSet<QString> modelSkies;
     QString lastSky;
     QString lastModelSky;
+    int lastInView = 0; // satellites, not signals
+    int lastInUse = 0;
     bool anySky = false;
     QSet<QString> fixes; // "" for a TPV without a fix
     QString lastFix;
@@ -54,6 +58,11 @@ struct Sent
         if (kind == QLatin1String("SKY") && object.value(QLatin1String("satellites")).isArray()) {
             lastSky = sourceSky(object);
             lastModelSky = modelSky(object);
+            const QVector<Satellite> satellites = mergedSatellites(object);
+            lastInView = satellites.size();
+            lastInUse
+                = int(std::count_if(satellites.cbegin(), satellites.cend(),
+                                    [](const Satellite &satellite) { return satellite.used; }));
             skies.insert(lastSky);
             modelSkies.insert(lastModelSky);
             anySky = true;
@@ -96,6 +105,23 @@ QByteArray skyLine(const QByteArray &device, int prn)
         + QByteArray::number(prn) + R"(,"ss":30.0,"used":true,"gnssid":0,"svid":1}]})";
 }
 
+std::unique_ptr<SatelliteModel> modelOn(const FakeGpsd &gpsd)
+{
+    qputenv("GPSD_SERVER", gpsd.address().toUtf8());
+    auto model = std::make_unique<SatelliteModel>();
+    qunsetenv("GPSD_SERVER");
+    return model;
+}
+
+// The real model through the real plug-in, on a scripted gpsd.
+struct ModelOnGpsd
+{
+    FakeGpsd gpsd;
+    std::unique_ptr<SatelliteModel> model = modelOn(gpsd);
+    QAbstractItemModelTester tester { model.get() };
+    QSignalSpy errors { model.get(), &SatelliteModel::errorHappened };
+};
+
 } // namespace
 
 class TestGpsdPlugin : public QObject
@@ -126,7 +152,8 @@ private slots:
         const QStringList throughModel { QStringLiteral("neo-m8n.json"),
                                          QStringLiteral("oncore-binary.json"),
                                          QStringLiteral("trimble-lassen_iq.json"),
-                                         QStringLiteral("ublox-f9p-hpnmea.json") };
+                                         QStringLiteral("ublox-f9p-hpnmea.json"),
+                                         QStringLiteral("ublox-f9p-rtcm.json") };
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << folder.filePath(name) << throughModel.contains(name);
     }
@@ -217,6 +244,9 @@ private slots:
         if (throughModel) {
             QTRY_COMPARE_WITH_TIMEOUT(modelSky(*model), sent.lastModelSky, 3000);
             QTRY_COMPARE_WITH_TIMEOUT(fixOf(*model), sent.lastFix, 4000);
+            // Each satellite counted once, in view and in use.
+            QCOMPARE(model->countInView(), sent.lastInView);
+            QCOMPARE(model->countInUse(), sent.lastInUse);
             qunsetenv("GPSD_SERVER");
         }
         QVERIFY2(faults.found.isEmpty(), qPrintable(faults.found.join(QLatin1String("; "))));
@@ -225,13 +255,106 @@ private slots:
             qInfo("%d satellites without gnssid, placed by their PRN", sent.byPrnRange);
     }
 
+    // gpsd 3.27 with a u-blox F9P (ublox-f9p-rtcm.json, line 42): 75 signals
+    // of 42 satellites, 37 of them used; each is one row, used or not.
+    void multiBandSkyThroughTheModel()
+    {
+        QFile file(qEnvironmentVariable("KIV_SHARED_DIR")
+                   + QStringLiteral("/gpsd-json/ublox-f9p-rtcm.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP("no gpsd-json receivers here");
+        const QByteArray line = file.readAll().split('\n').value(41);
+        QCOMPARE(satellitesOf(QJsonDocument::fromJson(line).object()).size(), 75);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+        gpsd.sendLine(line);
+        QTRY_COMPARE(model.countInView(), 42);
+        QCOMPARE(model.countInUse(), 37);
+        QSet<int> ids;
+        QMap<int, int> perSystem;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            ids.insert(model.index(row).data(SatelliteModel::SatelliteIdRole).toInt());
+            ++perSystem[model.index(row).data(SatelliteModel::TypeIdRole).toInt()];
+        }
+        QCOMPARE(ids.size(), 42);
+        QMap<int, int> sentPerSystem;
+        for (const Satellite &satellite : mergedSatellites(QJsonDocument::fromJson(line).object()))
+            ++sentPerSystem[satellite.system];
+        QCOMPARE(perSystem, sentPerSystem);
+    }
+
+    // gpsd is there and answers, but the receiver says nothing more: no fix
+    // and no sky within 10 s, and no error.
+    void silentReceiverThroughTheModel()
+    {
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
+        QSignalSpy &errors = on.errors;
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+        gpsd.sendLine(skyLine("/dev/pts/1", 3));
+        gpsd.sendLine(tpvLine("/dev/pts/1", 55));
+        QTRY_VERIFY(model.rowCount() == 1 && model.latitude() == 55);
+        QElapsedTimer silence;
+        silence.start();
+        QTRY_VERIFY_WITH_TIMEOUT(std::isnan(model.latitude()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == 0, 10000 - int(silence.elapsed()));
+        qInfo("no fix and no sky %lld ms after the last report", silence.elapsed());
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(gpsd.received.count("?VERSION;") >= 2); // probed, and answered
+    }
+
+    // After an error the model hears from gpsd again, which ends the notice:
+    // within 2 s of gpsd's return, even without satellites.
+    void returnAfterALoss_data()
+    {
+        QTest::addColumn<bool>("answersWatch");
+        QTest::addColumn<bool>("fixes");
+        QTest::newRow("fixes only") << false << true;
+        QTest::newRow("no receiver") << true << false;
+    }
+
+    void returnAfterALoss()
+    {
+        QFETCH(bool, answersWatch);
+        QFETCH(bool, fixes);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
+        QSignalSpy &errors = on.errors;
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+        gpsd.sendLine(skyLine("/dev/pts/1", 3));
+        QTRY_COMPARE(model.rowCount(), 1);
+
+        gpsd.dropClients();
+        QTRY_COMPARE(errors.count(), 1);
+        if (answersWatch)
+            gpsd.watchReply = FakeGpsd::watchAnswer();
+        QSignalSpy inView(&model, &SatelliteModel::countInViewChanged);
+        QSignalSpy positions(&model, &SatelliteModel::positionChanged);
+        QTimer receiver; // a fix a second, and never a sky
+        connect(&receiver, &QTimer::timeout, this,
+                [&] { gpsd.sendLine(tpvLine("/dev/pts/1", 56)); });
+        if (fixes)
+            receiver.start(1000);
+        // The model starts the sources again 5 s after the error.
+        QTRY_COMPARE_WITH_TIMEOUT(gpsd.clientCount(), 1, 7000);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(inView.count() + positions.count() > 0, 2000);
+        qInfo("heard from gpsd %lld ms after it took the connection", clock.elapsed());
+        QCOMPARE(errors.count(), 1);
+        if (fixes)
+            QCOMPARE(model.latitude(), 56.0);
+    }
+
     void severalDevicesThroughTheModel()
     {
-        FakeGpsd gpsd;
-        qputenv("GPSD_SERVER", gpsd.address().toUtf8());
-        SatelliteModel model;
-        qunsetenv("GPSD_SERVER");
-        QAbstractItemModelTester tester(&model);
+        ModelOnGpsd on;
+        FakeGpsd &gpsd = on.gpsd;
+        SatelliteModel &model = *on.model;
         QTRY_COMPARE(gpsd.clientCount(), 1);
         // /dev/pts/1 reports first; the first fix the position source sees is
         // another device's.

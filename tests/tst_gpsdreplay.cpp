@@ -5,6 +5,7 @@
 #include "gpsfake.h"
 #include "satellitemodel.h"
 #include "skyoracle.h"
+#include "stderrcapture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -125,7 +126,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() == 0 && std::isnan(model.latitude()), 3000);
         QCOMPARE(shownSkies.takeLast(), QString());
         QCOMPARE(shownFixes.takeLast(), QString());
-        // Before, every sky and fix the model showed was one that gpsd sent.
+        // When gpsd took the watch, the sources said that nothing was known
+        // yet. After that, every sky and fix the model showed was one that gpsd sent.
+        QCOMPARE(shownSkies.takeFirst(), QString());
+        QCOMPARE(shownFixes.takeFirst(), QString());
         QVERIFY(!shownSkies.isEmpty() && !shownSkies.last().isEmpty());
         for (const QString &sky : qAsConst(shownSkies))
             QVERIFY2(oracle.skies.contains(sky), qPrintable(sky));
@@ -190,6 +194,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reports.count() > 0 && model.rowCount() > 0, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!std::isnan(model.latitude()), 10000);
         QVERIFY2(watchdog.longestGap() < MaxStallMsec, QByteArray::number(watchdog.longestGap()));
+    }
+
+    // A device that gpsd does not have, named in GPSD_SERVER: gpsd's error is
+    // shown at once, and what gpsd said goes to standard error.
+    void unknownDevice()
+    {
+        GpsFake gpsfake;
+        const quint16 port = GpsFake::freePort();
+        QVERIFY(gpsfake.start(port, demoLog(), 0.02));
+        StderrCapture stderrText;
+        qputenv("GPSD_SERVER", (gpsfake.address() + QStringLiteral(":/dev/ttyNOPE")).toUtf8());
+        QElapsedTimer clock;
+        clock.start();
+        SatelliteModel model;
+        QAbstractItemModelTester tester(&model);
+        QSignalSpy errors(&model, &SatelliteModel::errorHappened);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0, 2000);
+        qInfo("the error came %lld ms after the start", clock.elapsed());
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Unknown error!"));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(std::isnan(model.latitude()));
+        const QByteArray told = "tst_gpsdreplay: gpsd at " + gpsfake.address().toUtf8()
+            + ": No such device as /dev/ttyNOPE\n";
+        QTRY_VERIFY2(stderrText.text().contains(told), stderrText.text().constData());
     }
 
     void demoShowsWhatItPromises()

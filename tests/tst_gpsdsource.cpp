@@ -5,6 +5,7 @@
 #include "fakegpsd.h"
 #include "gpsdpositionsource.h"
 #include "gpsdsatellitesource.h"
+#include "stderrcapture.h"
 
 #include <QAbstractSocket>
 #include <QtTest>
@@ -273,17 +274,21 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("satelliteError");
         QTest::addColumn<int>("positionError");
+        QTest::addColumn<QString>("reason"); // the start of it
 
         QTest::newRow("refused") << "refused" << int(QGeoSatelliteInfoSource::ClosedError)
-                                 << int(QGeoPositionInfoSource::ClosedError);
-        QTest::newRow("gpsd goes away") << "closed" << int(QGeoSatelliteInfoSource::ClosedError)
-                                        << int(QGeoPositionInfoSource::ClosedError);
+                                 << int(QGeoPositionInfoSource::ClosedError)
+                                 << "Connection refused";
+        QTest::newRow("gpsd goes away")
+            << "closed" << int(QGeoSatelliteInfoSource::ClosedError)
+            << int(QGeoPositionInfoSource::ClosedError) << "The remote host closed the connection";
         QTest::newRow("no greeting")
             << "silent server" << int(QGeoSatelliteInfoSource::UnknownSourceError)
-            << int(QGeoPositionInfoSource::UnknownSourceError);
+            << int(QGeoPositionInfoSource::UnknownSourceError) << "gpsd did not answer in 800 ms";
         QTest::newRow("drops packets")
             << "silent host" << int(QGeoSatelliteInfoSource::UnknownSourceError)
-            << int(QGeoPositionInfoSource::UnknownSourceError);
+            << int(QGeoPositionInfoSource::UnknownSourceError)
+            << "connecting to gpsd timed out after 800 ms";
     }
 
     void failures()
@@ -291,6 +296,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, satelliteError);
         QFETCH(int, positionError);
+        QFETCH(QString, reason);
 
         FakeGpsd gpsd(fault != QLatin1String("silent server"));
         SilentHost silentHost;
@@ -320,6 +326,9 @@ private slots:
                  positionError);
         QCOMPARE(int(sources.satellites.error()), satelliteError);
         QCOMPARE(int(sources.position.error()), positionError);
+        QVERIFY2(sources.satellites.errorString().startsWith(reason),
+                 qPrintable(sources.satellites.errorString()));
+        QCOMPARE(sources.position.errorString(), sources.satellites.errorString());
         if (fault == QLatin1String("closed")) {
             // What was shown is no longer so.
             QCOMPARE(sources.inView.count(), 2);
@@ -337,10 +346,98 @@ private slots:
         sources.satellites.stopUpdates();
         sources.satellites.startUpdates();
         QCOMPARE(sources.satellites.error(), QGeoSatelliteInfoSource::NoError);
+        QCOMPARE(sources.satellites.errorString(), QString());
         if (fault == QLatin1String("closed"))
             QTRY_COMPARE(gpsd.connections, 2);
         else
             QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 2, 3 * ShortTimeout);
+    }
+
+    void gpsdErrors_data()
+    {
+        QTest::addColumn<bool>("afterData");
+        QTest::newRow("in answer to the watch") << false;
+        QTest::newRow("after data") << true;
+    }
+
+    // gpsd's ERROR ends the watch like any failure: both sources report it,
+    // with gpsd's words, and what gpsd said is on standard error once.
+    void gpsdErrors()
+    {
+        QFETCH(bool, afterData);
+        const QByteArray message = "No such device as /dev/ttyNOPE";
+        FakeGpsd gpsd;
+        if (!afterData)
+            gpsd.watchReply = FakeGpsd::errorLine(message) + '\n';
+        SourcePair sources(gpsd.port(), afterData ? QString() : QStringLiteral("/dev/ttyNOPE"));
+        StderrCapture stderrText;
+        sources.start();
+        if (afterData) {
+            showData(gpsd, sources);
+            if (QTest::currentTestFailed())
+                return;
+            gpsd.sendLine(FakeGpsd::errorLine(message));
+        }
+        QTRY_COMPARE(sources.satelliteErrors.count(), 1);
+        QTRY_COMPARE(sources.positionErrors.count(), 1);
+        QCOMPARE(sources.satellites.error(), QGeoSatelliteInfoSource::UnknownSourceError);
+        QCOMPARE(sources.position.error(), QGeoPositionInfoSource::UnknownSourceError);
+        QCOMPARE(sources.satellites.errorString(), QString::fromUtf8(message));
+        QCOMPARE(sources.position.errorString(), QString::fromUtf8(message));
+        QTRY_COMPARE(gpsd.clientCount(), 0);
+        if (afterData)
+            QVERIFY(sources.showNothing());
+        const QByteArray told
+            = "tst_gpsdsource: gpsd at " + gpsd.address().toUtf8() + ": " + message + '\n';
+        QCOMPARE(stderrText.text(), told);
+
+        // Tried again: the same answer, not told again; another one is.
+        gpsd.watchReply = FakeGpsd::errorLine(message) + '\n';
+        sources.start();
+        QTRY_COMPARE(sources.satelliteErrors.count(), 2);
+        QCOMPARE(stderrText.text(), told);
+        gpsd.watchReply = FakeGpsd::errorLine("Can't open /dev/ttyNOPE.") + '\n';
+        sources.start();
+        QTRY_COMPARE(sources.satelliteErrors.count(), 3);
+        QCOMPARE(stderrText.text().count('\n'), 2);
+        QVERIFY(stderrText.text().endsWith(": Can't open /dev/ttyNOPE.\n"));
+    }
+
+    // gpsd answering the watch tells a source that has nothing that gpsd is
+    // there: it reports nothing, once, which ends an error shown before.
+    void watchAnswered()
+    {
+        FakeGpsd gpsd;
+        gpsd.watchReply = FakeGpsd::watchAnswer();
+        SourcePair sources(gpsd.port());
+        sources.start();
+        QTRY_COMPARE(sources.inView.count(), 1);
+        QTRY_COMPARE(sources.positions.count(), 1);
+        QVERIFY(sources.showNothing());
+
+        // After a loss, again; only a fix follows, as from a receiver without GSV.
+        gpsd.sendLine(skyLine(1, 4));
+        QTRY_COMPARE(sources.inView.count(), 2);
+        gpsd.dropClients();
+        QTRY_COMPARE(sources.satelliteErrors.count(), 1);
+        QCOMPARE(sources.inView.count(), 3); // the loss
+        sources.start();
+        QTRY_COMPARE(sources.inView.count(), 4);
+        QVERIFY(sources.showNothing());
+        gpsd.sendLine(tpvLine("/dev/pts/1", 44));
+        QTRY_VERIFY(sources.positions.last().at(0).value<QGeoPositionInfo>().isValid());
+
+        // A restart with data held says nothing new.
+        const int skies = sources.inView.count();
+        const int fixes = sources.positions.count();
+        sources.satellites.stopUpdates();
+        sources.position.stopUpdates();
+        sources.start();
+        QTRY_COMPARE(gpsd.connections, 3);
+        QTest::qWait(300);
+        QCOMPARE(sources.inView.count(), skies + 1); // still the empty sky: it had none
+        QCOMPARE(sources.positions.count(), fixes);
+        QCOMPARE(sources.satelliteErrors.count(), 1);
     }
 
     void garbageIsSkipped()
@@ -381,10 +478,11 @@ private slots:
         EventLoopWatchdog watchdog;
         source.startUpdates();
         QTRY_COMPARE(gpsd.clientCount(), 1);
+        // gpsd sends up to 230 entries since 3.23.
         for (int i = 0; i < 50; ++i)
-            gpsd.sendLine(skyLine(1, 140, i % 2));
+            gpsd.sendLine(skyLine(1, 230, i % 2));
         QTRY_COMPARE(inView.count(), 50);
-        QCOMPARE(inView.last().at(0).value<Satellites>().size(), 140);
+        QCOMPARE(inView.last().at(0).value<Satellites>().size(), 230);
         QVERIFY2(watchdog.longestGap() < MaxStallMsec, QByteArray::number(watchdog.longestGap()));
     }
 
@@ -470,7 +568,7 @@ private slots:
     void liveness_data()
     {
         QTest::addColumn<bool>("answers");
-        QTest::newRow("quiet gpsd") << true; // no device, or one that says nothing
+        QTest::newRow("quiet gpsd") << true; // a receiver that stalled, or a pty left open
         QTest::newRow("silent gpsd") << false; // stopped, or its host unreachable
     }
 
@@ -479,11 +577,14 @@ private slots:
         QFETCH(bool, answers);
         constexpr int ProbeAfter = 300;
         constexpr int ProbeTimeout = 300;
+        constexpr int MaxAge = 4 * (ProbeAfter + ProbeTimeout);
         FakeGpsd gpsd;
         gpsd.answersProbes = answers;
         SourcePair sources(gpsd.port());
         sources.forBoth(
             [](GpsdConnection *connection) { connection->setLiveness(ProbeAfter, ProbeTimeout); });
+        sources.satellites.feed()->setMaxAge(MaxAge);
+        sources.position.feed()->setMaxAge(MaxAge);
         EventLoopWatchdog watchdog;
         sources.start();
         showData(gpsd, sources);
@@ -493,12 +594,24 @@ private slots:
         silence.start();
 
         if (answers) {
-            QTest::qWait(4 * (ProbeAfter + ProbeTimeout));
-            QCOMPARE(sources.satelliteErrors.count(), 0);
-            QCOMPARE(sources.positionErrors.count(), 0);
+            // gpsd is there: no error. But what the receiver said is old once
+            // it has said nothing for the limit, and goes then.
+            QTest::qWait(MaxAge - 200);
             QCOMPARE(sources.inView.count(), 1);
             QCOMPARE(sources.positions.count(), 1);
-            QVERIFY(gpsd.received.count("?VERSION;") >= 4);
+            QTRY_COMPARE(sources.inView.count(), 2);
+            QTRY_COMPARE(sources.positions.count(), 2);
+            QVERIFY2(silence.elapsed() >= MaxAge - 50, QByteArray::number(silence.elapsed()));
+            QVERIFY(sources.showNothing());
+            QVERIFY(gpsd.received.count("?VERSION;") >= 3);
+            QCOMPARE(sources.satelliteErrors.count(), 0);
+            QCOMPARE(sources.positionErrors.count(), 0);
+            // It comes back with the next report.
+            gpsd.sendLine(skyLine(1, 4));
+            gpsd.sendLine(tpvLine("/dev/pts/1", 44));
+            QTRY_COMPARE(sources.inView.count(), 3);
+            QTRY_COMPARE(sources.positions.count(), 3);
+            QVERIFY(!sources.showNothing());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 1,
                                       4 * (ProbeAfter + ProbeTimeout));

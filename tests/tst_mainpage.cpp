@@ -304,7 +304,7 @@ void TestMainPage::hiddenPagesCatchUp()
     select(0);
 }
 
-// A source error shows over whichever page is current until the source reports again.
+// A source error shows over whichever page is current until a source reports again.
 void TestMainPage::errorNotice()
 {
     setFullScreen(false);
@@ -351,6 +351,12 @@ void TestMainPage::errorNotice()
     positioning.emitError(QGeoSatelliteInfoSource::ClosedError);
     QVERIFY(notice->isVisible());
     positioning.emitInUse({});
+    QVERIFY(!notice->isVisible());
+    // Or a fix, from a receiver that sends no satellites.
+    positioning.emitError(QGeoSatelliteInfoSource::ClosedError);
+    QVERIFY(notice->isVisible());
+    positioning.emitPosition(
+        QGeoPositionInfo(QGeoCoordinate(52.52, 13.405), QDateTime::currentDateTimeUtc()));
     QVERIFY(!notice->isVisible());
 
     // A click on it closes it.

@@ -186,7 +186,8 @@ void TestRadar::iconCentre_data()
     QTest::newRow("0 at 90: bottom edge") << 0 << 90.0 << QPointF(0, 1);
     QTest::newRow("100: centre") << 100 << 180.0 << QPointF(0, 0);
     QTest::newRow("30 at 180") << 30 << 180.0 << QPointF(-0.7, 0);
-    QTest::newRow("-20: beyond the edge") << -20 << 0.0 << QPointF(1.2, 0);
+    // Qt's -1: a satellite seen but not tracked stands where 0 does.
+    QTest::newRow("unknown at 0: right edge") << -1 << 0.0 << QPointF(1, 0);
     QTest::newRow("150: past the centre") << 150 << 90.0 << QPointF(0, -0.5);
     QTest::newRow("45 at 45") << 45 << 45.0 << QPointF(0.55 * M_SQRT1_2, 0.55 * M_SQRT1_2);
 }

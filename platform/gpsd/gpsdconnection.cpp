@@ -113,16 +113,19 @@ void GpsdConnection::onReadyRead()
         m_timer.start(m_probeAfter);
     }
     for (const QByteArray &line : lines) {
-        // gpsd greets every client with its version first.
-        if (m_stage == Greeting && line.startsWith("{\"class\":\"VERSION\"")) {
-            m_stage = Watching;
-            m_timer.start(m_probeAfter);
-        }
         emit lineReceived(line);
         // A receiver of the line may have closed us.
         if (!socket || m_socket != socket)
             return;
     }
+}
+
+void GpsdConnection::greeted()
+{
+    if (m_stage != Greeting)
+        return;
+    m_stage = Watching;
+    m_timer.start(m_probeAfter);
 }
 
 void GpsdConnection::onSocketError(QAbstractSocket::SocketError error)

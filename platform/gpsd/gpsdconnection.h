@@ -15,7 +15,9 @@ class QTcpSocket;
 // One watch on gpsd: connects without blocking, asks for JSON reports and
 // hands on their lines. Every failure ends the connection and is reported once.
 // A watch that goes quiet is asked for gpsd's version, which gpsd answers at
-// once even without a device; no answer means gpsd or its host is gone.
+// once even without a device; no answer means gpsd or its host is gone. What
+// the lines say is for the reader of lineReceived(), which tells when gpsd
+// has greeted us.
 class GpsdConnection : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ public:
         PermissionDenied,
         Closed, // refused, or gpsd went away
         Other, // time-outs, silence, unknown hosts, network errors
+        Refused, // gpsd answered with an error, such as a device it does not have
     };
     Q_ENUM(Failure)
 
@@ -45,6 +48,10 @@ public:
 
     void open(); // does nothing when already open
     void close(); // ends the watch; no failure is reported for it
+    // gpsd's greeting came: from now on only silence is a time-out.
+    void greeted();
+    // Ends the watch on a failure found in what gpsd said.
+    void fail(Failure failure, const QString &reason);
 
     // The command that starts the watch, with its line end.
     static QByteArray watchCommand(const GpsdServer &server);
@@ -58,7 +65,6 @@ private:
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onTimeout();
-    void fail(Failure failure, const QString &reason);
     void discardSocket();
 
     enum Stage { Connecting, Greeting, Watching, Probing };

@@ -3,34 +3,159 @@
 
 #include "gpsddecoder.h"
 
+#include "jsonreader.h"
+
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtMath>
 
-#include <gps.h>
-
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
 // gpsd's u-blox style gnssid values.
 constexpr int GnssIdGps = 0;
 constexpr int GnssIdGlonass = 6;
+constexpr int NoGnssId = -1;
 
-QGeoSatelliteInfo::SatelliteSystem systemOf(const satellite_t &satellite)
+// gpsd's fix modes.
+constexpr int Mode2D = 2;
+constexpr int Mode3D = 3;
+
+// One entry of a SKY's list: a satellite, or one signal of it.
+struct Signal
 {
-    // libgps leaves svid 0 when gpsd sent no gnssid (gpsd before 3.18, and
-    // some binary drivers still): then gpsd's PRN numbering tells.
-    if (satellite.svid == 0) {
-        if (satellite.PRN >= 1 && satellite.PRN <= 32)
+    double prn = qQNaN();
+    double gnssId = qQNaN();
+    double ss = qQNaN();
+    double elevation = qQNaN();
+    double azimuth = qQNaN();
+    bool used = false;
+};
+
+// Of everything the plug-in reads, what one line holds, whatever its class:
+// the class may come last.
+struct Fields
+{
+    QString kind;
+    QString device;
+    bool listsSatellites = false;
+    std::vector<Signal> entries;
+    double mode = qQNaN();
+    QString time;
+    double latitude = qQNaN();
+    double longitude = qQNaN();
+    double altMsl = qQNaN();
+    double altHae = qQNaN();
+    double speed = qQNaN();
+    double track = qQNaN();
+    double eph = qQNaN();
+    double epv = qQNaN();
+    bool listsDevices = false;
+    QStringList devices;
+    QString path;
+    double activated = qQNaN(); // a number only when gpsd closed the device
+    QString message;
+
+    void read(std::string_view key, JsonReader &reader);
+};
+
+Signal readSignal(JsonReader &reader)
+{
+    Signal signal;
+    reader.readObject([&](std::string_view key) {
+        if (key == "PRN")
+            reader.readNumber(&signal.prn);
+        else if (key == "gnssid")
+            reader.readNumber(&signal.gnssId);
+        else if (key == "ss")
+            reader.readNumber(&signal.ss);
+        else if (key == "el")
+            reader.readNumber(&signal.elevation);
+        else if (key == "az")
+            reader.readNumber(&signal.azimuth);
+        else if (key == "used")
+            reader.readBool(&signal.used);
+        else
+            reader.skip();
+    });
+    return signal;
+}
+
+QString readPath(JsonReader &reader)
+{
+    QString path;
+    reader.readObject([&](std::string_view key) {
+        if (key == "path")
+            reader.readString(&path);
+        else
+            reader.skip();
+    });
+    return path;
+}
+
+void Fields::read(std::string_view key, JsonReader &reader)
+{
+    const std::pair<std::string_view, double *> numbers[] = {
+        { "mode", &mode },           { "lat", &latitude },  { "lon", &longitude },
+        { "altMSL", &altMsl },       { "altHAE", &altHae }, { "speed", &speed },
+        { "track", &track },         { "eph", &eph },       { "epv", &epv },
+        { "activated", &activated },
+    };
+    for (const auto &[name, value] : numbers) {
+        if (key == name) {
+            reader.readNumber(value);
+            return;
+        }
+    }
+    if (key == "class") {
+        reader.readString(&kind);
+    } else if (key == "device") {
+        reader.readString(&device);
+    } else if (key == "satellites") {
+        listsSatellites = reader.readArray([&] { entries.push_back(readSignal(reader)); });
+    } else if (key == "time") {
+        reader.readString(&time);
+    } else if (key == "devices") {
+        listsDevices = reader.readArray([&] { devices.append(readPath(reader)); });
+    } else if (key == "path") {
+        reader.readString(&path);
+    } else if (key == "message") {
+        reader.readString(&message);
+    } else {
+        reader.skip();
+    }
+}
+
+bool isWhole(double value, double low, double high)
+{
+    return value >= low && value <= high && std::floor(value) == value;
+}
+
+// gpsd's identifier, or 0 for none it could send.
+int identifierOf(const Signal &signal)
+{
+    return isWhole(signal.prn, 1, GpsdDecoder::MaxIdentifier) ? int(signal.prn) : 0;
+}
+
+int gnssIdOf(const Signal &signal)
+{
+    return isWhole(signal.gnssId, 0, 255) ? int(signal.gnssId) : NoGnssId;
+}
+
+QGeoSatelliteInfo::SatelliteSystem systemOf(int gnssId, int prn)
+{
+    switch (gnssId) {
+    case NoGnssId:
+        // gpsd before 3.18, and some binary drivers still, send no gnssid:
+        // then gpsd's PRN numbering tells.
+        if (prn >= 1 && prn <= 32)
             return QGeoSatelliteInfo::GPS;
-        if (satellite.PRN >= 65 && satellite.PRN <= 96)
+        if (prn >= 65 && prn <= 96)
             return QGeoSatelliteInfo::GLONASS;
         return QGeoSatelliteInfo::Undefined;
-    }
-    switch (satellite.gnssid) {
     case GnssIdGps:
         return QGeoSatelliteInfo::GPS;
     case GnssIdGlonass:
@@ -40,16 +165,73 @@ QGeoSatelliteInfo::SatelliteSystem systemOf(const satellite_t &satellite)
     }
 }
 
-QGeoSatelliteInfo satelliteInfo(const satellite_t &satellite)
+// gpsd reports 0 (or nothing) for a signal it sees but does not track. A
+// value beyond int would make qRound() undefined: that is no strength either.
+int strengthOf(double ss)
+{
+    const bool tracked = qIsFinite(ss) && ss > 0 && ss < double(std::numeric_limits<int>::max());
+    return tracked ? qRound(ss) : -1;
+}
+
+// The satellites of a SKY's list. A multi-band receiver lists a satellite
+// once a signal: its signals (same system and PRN) make one satellite, as
+// strong as its strongest signal, used when any of them is, at the angles of
+// the first signal that has them, in the place of its first signal.
+struct Satellite
+{
+    int first; // the entry of its first signal
+    int prn;
+    int gnssId;
+    int strength;
+    double elevation;
+    double azimuth;
+    bool used;
+
+    void add(const Signal &signal)
+    {
+        strength = qMax(strength, strengthOf(signal.ss));
+        used = used || signal.used;
+        if (!qIsFinite(elevation))
+            elevation = signal.elevation;
+        if (!qIsFinite(azimuth))
+            azimuth = signal.azimuth;
+    }
+};
+
+std::vector<Satellite> satellitesOf(const std::vector<Signal> &entries)
+{
+    // Sorted by satellite, and within one by their place in the list.
+    std::vector<std::pair<qint64, int>> order;
+    order.reserve(entries.size());
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const int prn = identifierOf(entries[size_t(i)]);
+        if (prn > 0)
+            order.emplace_back((qint64(gnssIdOf(entries[size_t(i)]) + 1) << 32) | prn, i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<Satellite> satellites;
+    satellites.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Signal &signal = entries[size_t(order[i].second)];
+        if (i > 0 && order[i].first == order[i - 1].first) {
+            satellites.back().add(signal);
+            continue;
+        }
+        satellites.push_back({ order[i].second, identifierOf(signal), gnssIdOf(signal), -1, qQNaN(),
+                               qQNaN(), false });
+        satellites.back().add(signal);
+    }
+    std::sort(satellites.begin(), satellites.end(),
+              [](const Satellite &a, const Satellite &b) { return a.first < b.first; });
+    return satellites;
+}
+
+QGeoSatelliteInfo satelliteInfo(const Satellite &satellite)
 {
     QGeoSatelliteInfo info;
-    info.setSatelliteIdentifier(satellite.PRN);
-    info.setSatelliteSystem(systemOf(satellite));
-    // gpsd reports 0 (or nothing) for a satellite it sees but does not track.
-    // A value beyond int would make qRound() undefined: that is no strength.
-    const double ss = satellite.ss;
-    const bool tracked = qIsFinite(ss) && ss > 0 && ss < double(std::numeric_limits<int>::max());
-    info.setSignalStrength(tracked ? qRound(ss) : -1);
+    info.setSatelliteIdentifier(satellite.prn);
+    info.setSatelliteSystem(systemOf(satellite.gnssId, satellite.prn));
+    info.setSignalStrength(satellite.strength);
     if (qIsFinite(satellite.elevation))
         info.setAttribute(QGeoSatelliteInfo::Elevation, satellite.elevation);
     if (qIsFinite(satellite.azimuth))
@@ -57,26 +239,33 @@ QGeoSatelliteInfo satelliteInfo(const satellite_t &satellite)
     return info;
 }
 
-QGeoCoordinate coordinate(const gps_fix_t &fix)
+int modeOf(const Fields &tpv)
 {
-    if (fix.mode < MODE_2D || !qIsFinite(fix.latitude) || !qIsFinite(fix.longitude))
-        return QGeoCoordinate();
-    if (fix.mode >= MODE_3D) {
-        const double altitude = qIsFinite(fix.altMSL) ? fix.altMSL : fix.altHAE;
-        if (qIsFinite(altitude))
-            return QGeoCoordinate(fix.latitude, fix.longitude, altitude);
-    }
-    return QGeoCoordinate(fix.latitude, fix.longitude);
+    return isWhole(tpv.mode, 0, Mode3D) ? int(tpv.mode) : 0;
 }
 
-QGeoPositionInfo positionInfo(const gps_fix_t &fix, gps_mask_t set)
+QGeoCoordinate coordinate(const Fields &tpv)
+{
+    const int mode = modeOf(tpv);
+    if (mode < Mode2D || !qIsFinite(tpv.latitude) || !qIsFinite(tpv.longitude))
+        return QGeoCoordinate();
+    if (mode >= Mode3D) {
+        const double altitude = qIsFinite(tpv.altMsl) ? tpv.altMsl : tpv.altHae;
+        if (qIsFinite(altitude))
+            return QGeoCoordinate(tpv.latitude, tpv.longitude, altitude);
+    }
+    return QGeoCoordinate(tpv.latitude, tpv.longitude);
+}
+
+QGeoPositionInfo positionInfo(const Fields &tpv)
 {
     QDateTime timestamp;
-    if (set & TIME_SET) {
-        timestamp = QDateTime::fromMSecsSinceEpoch(
-            qint64(fix.time.tv_sec) * 1000 + fix.time.tv_nsec / 1000000, Qt::UTC);
+    if (!tpv.time.isEmpty()) {
+        timestamp = QDateTime::fromString(tpv.time, Qt::ISODateWithMs);
+        if (timestamp.isValid())
+            timestamp = timestamp.toUTC();
     }
-    const QGeoCoordinate where = coordinate(fix);
+    const QGeoCoordinate where = coordinate(tpv);
     // Without a fix the old speed and accuracies mean nothing either.
     if (!where.isValid())
         return QGeoPositionInfo(where, timestamp);
@@ -89,107 +278,70 @@ QGeoPositionInfo positionInfo(const gps_fix_t &fix, gps_mask_t set)
         if (qIsFinite(value))
             info.setAttribute(attribute, value);
     };
-    setIfNumber(QGeoPositionInfo::GroundSpeed, fix.speed);
-    setIfNumber(QGeoPositionInfo::Direction, fix.track);
-    setIfNumber(QGeoPositionInfo::HorizontalAccuracy, fix.eph);
+    setIfNumber(QGeoPositionInfo::GroundSpeed, tpv.speed);
+    setIfNumber(QGeoPositionInfo::Direction, tpv.track);
+    setIfNumber(QGeoPositionInfo::HorizontalAccuracy, tpv.eph);
     if (where.type() == QGeoCoordinate::Coordinate3D)
-        setIfNumber(QGeoPositionInfo::VerticalAccuracy, fix.epv);
+        setIfNumber(QGeoPositionInfo::VerticalAccuracy, tpv.epv);
     return info;
-}
-
-// libgps 3.22 loops for ever on an object with another class tag inside it,
-// such as {"x":1,"devices":[{"class":"TPV"}]} or {"class":"TPV","x":[{"class":
-// "DEVICE"}]}. gpsd nests none in the two reports we use: hand libgps those
-// two alone, and only without a second tag.
-bool isPlainReport(const QByteArray &line)
-{
-    static const QByteArray tag = QByteArrayLiteral("\"class\":");
-    if (!line.startsWith(QByteArrayLiteral("{\"class\":\"SKY\""))
-        && !line.startsWith(QByteArrayLiteral("{\"class\":\"TPV\"")))
-        return false;
-    return line.indexOf(tag, 1 + tag.size()) < 0;
-}
-
-// Since 3.25 gpsd follows each full SKY with SKY objects that carry only
-// DOPs. libgps reads those as an empty sky; only the object tells them apart.
-bool listsSatellites(const QByteArray &sky)
-{
-    return QJsonDocument::fromJson(sky).object().contains(QLatin1String("satellites"));
 }
 
 } // namespace
 
-GpsdDecoder::GpsdDecoder()
-    : m_data(std::make_unique<gps_data_t>())
-{
-}
-
-GpsdDecoder::~GpsdDecoder() = default;
-
 GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
 {
-    // libgps takes what it can from a cut line; we want whole objects only.
-    if (!line.startsWith('{') || !line.endsWith('}'))
-        return Nothing;
-    if (line.startsWith(QByteArrayLiteral("{\"class\":\"DEVICE")))
-        return decodeDevices(line);
-    if (!isPlainReport(line))
-        return Nothing;
-    // gps_unpack() wants a writable, NUL-terminated buffer.
-    QByteArray buffer = line;
-    m_data->set = 0;
-    m_data->dev.path[0] = '\0';
-    if (gps_unpack(buffer.data(), m_data.get()) != 0)
+    // Nothing is taken from a line that is not one whole JSON object, in any
+    // class: a cut line, bad bytes, a line of another protocol.
+    Fields fields;
+    JsonReader reader(line);
+    if (!reader.readObject([&](std::string_view key) { fields.read(key, reader); })
+        || !reader.finish())
         return Nothing;
 
-    Reports reports;
-    if ((m_data->set & SATELLITE_SET) && listsSatellites(line)) {
+    const QString &kind = fields.kind;
+    if (kind == QLatin1String("SKY")) {
+        // Since 3.25 gpsd follows each full SKY with SKY objects that carry
+        // only DOPs: they say nothing about the satellites.
+        if (!fields.listsSatellites)
+            return Nothing;
+        const std::vector<Satellite> satellites = satellitesOf(fields.entries);
         m_inView.clear();
         m_inUse.clear();
-        const int count = qBound(0, m_data->satellites_visible, MAXCHANNELS);
-        for (int i = 0; i < count; ++i) {
-            const satellite_t &satellite = m_data->skyview[i];
-            const QGeoSatelliteInfo info = satelliteInfo(satellite);
-            m_inView.append(info);
+        m_inView.reserve(int(satellites.size()));
+        for (const Satellite &satellite : satellites) {
+            m_inView.append(satelliteInfo(satellite));
             if (satellite.used)
-                m_inUse.append(info);
+                m_inUse.append(m_inView.last());
         }
-        reports |= Sky;
+        m_device = fields.device;
+        return Sky;
     }
-    // Every TPV carries a status, also one of mode 0 that sets no MODE_SET.
-    if (m_data->set & (MODE_SET | STATUS_SET)) {
-        m_position = positionInfo(m_data->fix, m_data->set);
-        reports |= Position;
+    if (kind == QLatin1String("TPV")) {
+        m_position = positionInfo(fields);
+        m_device = fields.device;
+        return Position;
     }
-    if (reports) {
-        const char *path = m_data->dev.path;
-        m_device = QString::fromUtf8(path, int(qstrnlen(path, sizeof m_data->dev.path)));
-    }
-    return reports;
-}
-
-GpsdDecoder::Reports GpsdDecoder::decodeDevices(const QByteArray &line)
-{
-    // libgps would loop on the DEVICE objects nested in DEVICES; these two
-    // are rare and small.
-    const QJsonObject object = QJsonDocument::fromJson(line).object();
-    const QString kind = object.value(QLatin1String("class")).toString();
     if (kind == QLatin1String("DEVICES")) {
-        const QJsonValue list = object.value(QLatin1String("devices"));
-        if (!list.isArray())
+        if (!fields.listsDevices)
             return Nothing;
-        m_devices.clear();
-        for (const QJsonValue &device : list.toArray())
-            m_devices.append(device.toObject().value(QLatin1String("path")).toString());
+        m_devices = fields.devices;
         return Devices;
     }
-    // gpsd announces a device it closed with "activated":0, one it opened
-    // with the time it did so.
-    const QJsonValue activated = object.value(QLatin1String("activated"));
-    const QString path = object.value(QLatin1String("path")).toString();
-    if (kind != QLatin1String("DEVICE") || path.isEmpty() || !activated.isDouble()
-        || activated.toDouble() != 0)
-        return Nothing;
-    m_device = path;
-    return DeviceGone;
+    if (kind == QLatin1String("DEVICE")) {
+        // gpsd announces a device it closed with "activated":0, one it opened
+        // with the time it did so.
+        if (fields.path.isEmpty() || fields.activated != 0)
+            return Nothing;
+        m_device = fields.path;
+        return DeviceGone;
+    }
+    if (kind == QLatin1String("VERSION"))
+        return Version;
+    if (kind == QLatin1String("WATCH"))
+        return Watch;
+    if (kind == QLatin1String("ERROR")) {
+        m_message = fields.message;
+        return Error;
+    }
+    return Nothing;
 }

@@ -11,11 +11,16 @@ GpsdFeed::GpsdFeed(GpsdDecoder::Report kind, std::shared_ptr<GpsdSession> sessio
     , m_session(std::move(session))
 {
     m_requestTimer.setSingleShot(true);
+    m_ageTimer.setSingleShot(true);
+    m_ageTimer.setInterval(kind == GpsdDecoder::Sky ? DefaultSkyMaxAge : DefaultPositionMaxAge);
     connect(m_session.get(), &GpsdSession::reported, this, &GpsdFeed::onReport);
+    connect(m_session.get(), &GpsdSession::watching, this, &GpsdFeed::onWatching);
     connect(m_session.get(), &GpsdSession::lost, this, &GpsdFeed::onLost);
     connect(m_session.get(), &GpsdSession::failed, this, &GpsdFeed::onFailed);
     connect(&m_throttle, &ReportThrottle::due, this, &GpsdFeed::updated);
     connect(&m_requestTimer, &QTimer::timeout, this, &GpsdFeed::onRequestTimeout);
+    // A quiet device is not an error: gpsd is there, the data is just old.
+    connect(&m_ageTimer, &QTimer::timeout, this, &GpsdFeed::dropData);
 }
 
 GpsdFeed::~GpsdFeed()
@@ -28,10 +33,18 @@ void GpsdFeed::setInterval(int msec)
     m_throttle.setInterval(msec);
 }
 
+void GpsdFeed::setMaxAge(int msec)
+{
+    m_ageTimer.setInterval(msec);
+}
+
 void GpsdFeed::start()
 {
     m_running = true;
     m_throttle.reset();
+    // What was held while stopped ages from now.
+    if (m_hasData)
+        m_ageTimer.start();
     attach();
 }
 
@@ -39,6 +52,7 @@ void GpsdFeed::stop()
 {
     m_running = false;
     m_throttle.reset();
+    m_ageTimer.stop();
     if (!m_requestTimer.isActive())
         detach();
 }
@@ -82,6 +96,8 @@ void GpsdFeed::onReport(GpsdDecoder::Reports reports)
     } else {
         m_position = decoder.position();
     }
+    if (m_running)
+        m_ageTimer.start();
     if (m_requestTimer.isActive()) {
         // A pending request is answered at once, whatever the interval.
         m_requestTimer.stop();
@@ -94,6 +110,16 @@ void GpsdFeed::onReport(GpsdDecoder::Reports reports)
     }
     if (m_running)
         m_throttle.submit();
+}
+
+void GpsdFeed::onWatching()
+{
+    // gpsd is back, or there for the first time. A source that has nothing
+    // yet says so, which tells its user that the error, if any, is over.
+    if (!m_running || m_hasData)
+        return;
+    m_position = QGeoPositionInfo(QGeoCoordinate(), QDateTime::currentDateTimeUtc());
+    emit updated();
 }
 
 void GpsdFeed::onDevices(GpsdDecoder::Reports reports)
@@ -137,6 +163,7 @@ void GpsdFeed::onRequestTimeout()
 
 void GpsdFeed::dropData()
 {
+    m_ageTimer.stop();
     if (!m_hasData)
         return;
     m_hasData = false;

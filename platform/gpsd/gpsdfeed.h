@@ -14,25 +14,36 @@
 #include <memory>
 
 // One kind of report from the session's watch, and the timing of its regular
-// updates and single requests.
+// updates and single requests. A report ages: once the followed device has
+// sent none for a while, what it said is no longer so.
 class GpsdFeed : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int DefaultRequestTimeout = 5000;
+    // Receivers send a fix every epoch, 1 s on nearly all of them: five
+    // seconds are four lost epochs (a few 2 s receivers lose two).
+    static constexpr int DefaultPositionMaxAge = 5000;
+    // Many send their satellites only every 5 s (SiRF, MediaTek and Quectel
+    // GSV rates by default, 16 of the 184 receivers in gpsd's own tests), the
+    // others every epoch: eight seconds leave such a sky 3 s late, and are
+    // seven lost epochs of the rest.
+    static constexpr int DefaultSkyMaxAge = 8000;
 
     GpsdFeed(GpsdDecoder::Report kind, std::shared_ptr<GpsdSession> session,
              QObject *parent = nullptr);
     ~GpsdFeed() override;
 
     void setInterval(int msec);
+    // How long a report counts without a newer one.
+    void setMaxAge(int msec);
     void start();
     void stop();
     void request(int timeoutMsec);
 
     // The report that is due: the latest one of the followed device, or an
-    // empty sky and no fix once gpsd or the device is gone.
+    // empty sky and no fix once gpsd or the device is gone or has gone quiet.
     QList<QGeoSatelliteInfo> satellitesInView() const { return m_inView; }
     QList<QGeoSatelliteInfo> satellitesInUse() const { return m_inUse; }
     QGeoPositionInfo position() const { return m_position; }
@@ -48,6 +59,7 @@ private:
     void attach();
     void detach();
     void onReport(GpsdDecoder::Reports reports);
+    void onWatching();
     void onDevices(GpsdDecoder::Reports reports);
     void onLost();
     void onFailed(GpsdConnection::Failure failure, const QString &reason);
@@ -59,6 +71,7 @@ private:
     std::shared_ptr<GpsdSession> m_session;
     ReportThrottle m_throttle;
     QTimer m_requestTimer;
+    QTimer m_ageTimer; // runs while we hold data
     bool m_attached = false; // running, or a request is pending
     bool m_running = false;
     bool m_hasData = false; // something other than nothing was reported
@@ -77,6 +90,7 @@ template<class Source> typename Source::Error sourceError(GpsdConnection::Failur
     case GpsdConnection::Closed:
         return Source::ClosedError;
     case GpsdConnection::Other:
+    case GpsdConnection::Refused:
         break;
     }
     return Source::UnknownSourceError;

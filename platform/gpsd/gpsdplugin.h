@@ -11,9 +11,9 @@
 
 #include <memory>
 
-// Qt Positioning's entry to gpsd: one satellite and one position source, each
-// with its own watch on the server that GPSD_SERVER names. Sources on the same
-// server share a session, so that they follow the same receiver.
+// Qt Positioning's entry to gpsd: satellite and position sources on the
+// server that GPSD_SERVER names. Sources on the same server share one session,
+// and so one watch: each line is read once, and both follow the same receiver.
 class GpsdPlugin : public QObject, public QGeoPositionInfoSourceFactory
 {
     Q_OBJECT

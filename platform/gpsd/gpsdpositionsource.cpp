@@ -12,8 +12,7 @@ GpsdPositionSource::GpsdPositionSource(std::shared_ptr<GpsdSession> session, QOb
         emit positionUpdated(m_last);
     });
     connect(&m_feed, &GpsdFeed::requestTimedOut, this, &GpsdPositionSource::updateTimeout);
-    connect(&m_feed, &GpsdFeed::failed, this,
-            [this](GpsdConnection::Failure failure) { onFailed(failure); });
+    connect(&m_feed, &GpsdFeed::failed, this, &GpsdPositionSource::onFailed);
 }
 
 void GpsdPositionSource::setUpdateInterval(int msec)
@@ -46,6 +45,7 @@ QGeoPositionInfoSource::Error GpsdPositionSource::error() const
 void GpsdPositionSource::startUpdates()
 {
     m_error = NoError;
+    m_errorString.clear();
     m_feed.start();
 }
 
@@ -59,8 +59,9 @@ void GpsdPositionSource::requestUpdate(int timeout)
     m_feed.request(timeout);
 }
 
-void GpsdPositionSource::onFailed(GpsdConnection::Failure failure)
+void GpsdPositionSource::onFailed(GpsdConnection::Failure failure, const QString &reason)
 {
     m_error = sourceError<GpsdPositionSource>(failure);
+    m_errorString = reason;
     emit QGeoPositionInfoSource::error(m_error);
 }

@@ -20,6 +20,8 @@ public:
     PositioningMethods supportedPositioningMethods() const override;
     int minimumUpdateInterval() const override;
     Error error() const override;
+    // Why the last error happened, in words; empty without one.
+    QString errorString() const { return m_errorString; }
 
     GpsdFeed *feed() { return &m_feed; }
 
@@ -29,9 +31,10 @@ public slots:
     void requestUpdate(int timeout = 0) override;
 
 private:
-    void onFailed(GpsdConnection::Failure failure);
+    void onFailed(GpsdConnection::Failure failure, const QString &reason);
 
     GpsdFeed m_feed;
     QGeoPositionInfo m_last;
     Error m_error = NoError;
+    QString m_errorString;
 };

@@ -12,8 +12,7 @@ GpsdSatelliteSource::GpsdSatelliteSource(std::shared_ptr<GpsdSession> session, Q
         emit satellitesInUseUpdated(m_feed.satellitesInUse());
     });
     connect(&m_feed, &GpsdFeed::requestTimedOut, this, &GpsdSatelliteSource::requestTimeout);
-    connect(&m_feed, &GpsdFeed::failed, this,
-            [this](GpsdConnection::Failure failure) { onFailed(failure); });
+    connect(&m_feed, &GpsdFeed::failed, this, &GpsdSatelliteSource::onFailed);
 }
 
 void GpsdSatelliteSource::setUpdateInterval(int msec)
@@ -36,6 +35,7 @@ QGeoSatelliteInfoSource::Error GpsdSatelliteSource::error() const
 void GpsdSatelliteSource::startUpdates()
 {
     m_error = NoError;
+    m_errorString.clear();
     m_feed.start();
 }
 
@@ -49,8 +49,9 @@ void GpsdSatelliteSource::requestUpdate(int timeout)
     m_feed.request(timeout);
 }
 
-void GpsdSatelliteSource::onFailed(GpsdConnection::Failure failure)
+void GpsdSatelliteSource::onFailed(GpsdConnection::Failure failure, const QString &reason)
 {
     m_error = sourceError<GpsdSatelliteSource>(failure);
+    m_errorString = reason;
     emit QGeoSatelliteInfoSource::error(m_error);
 }

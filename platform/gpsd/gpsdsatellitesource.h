@@ -17,6 +17,8 @@ public:
     void setUpdateInterval(int msec) override;
     int minimumUpdateInterval() const override;
     Error error() const override;
+    // Why the last error happened, in words; empty without one.
+    QString errorString() const { return m_errorString; }
 
     GpsdFeed *feed() { return &m_feed; }
 
@@ -26,8 +28,9 @@ public slots:
     void requestUpdate(int timeout = 0) override;
 
 private:
-    void onFailed(GpsdConnection::Failure failure);
+    void onFailed(GpsdConnection::Failure failure, const QString &reason);
 
     GpsdFeed m_feed;
     Error m_error = NoError;
+    QString m_errorString;
 };

@@ -43,6 +43,13 @@ GpsdServer GpsdServer::parse(const QString &text)
     return server;
 }
 
+QString GpsdServer::address() const
+{
+    const QString shownHost
+        = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return shownHost + QLatin1Char(':') + QString::number(port);
+}
+
 GpsdServer GpsdServer::fromEnvironment()
 {
     return parse(qEnvironmentVariable("GPSD_SERVER"));

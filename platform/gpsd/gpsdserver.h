@@ -14,6 +14,9 @@ struct GpsdServer
     quint16 port = DefaultPort;
     QString device; // empty: watch every device
 
+    // "host:port", an IPv6 address in brackets.
+    QString address() const;
+
     // Empty or unreadable parts keep their defaults.
     static GpsdServer parse(const QString &text);
     // GPSD_SERVER, or localhost:2947 when it is unset.

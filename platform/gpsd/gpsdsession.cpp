@@ -3,6 +3,11 @@
 
 #include "gpsdsession.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
 GpsdSession::GpsdSession(const GpsdServer &server)
     : m_server(server)
     , m_connection(server)
@@ -27,6 +32,19 @@ void GpsdSession::detach(const QObject *user)
 void GpsdSession::onLine(const QByteArray &line)
 {
     const GpsdDecoder::Reports reports = m_decoder.decode(line);
+    if (reports & GpsdDecoder::Version) {
+        // The greeting; later ones answer the connection's probes.
+        m_connection.greeted();
+        return;
+    }
+    if (reports & GpsdDecoder::Error) {
+        refused(m_decoder.message());
+        return;
+    }
+    if (reports & GpsdDecoder::Watch) {
+        emit watching();
+        return;
+    }
     if (reports & GpsdDecoder::DeviceGone) {
         deviceGone(m_decoder.device());
     } else if (reports & GpsdDecoder::Devices) {
@@ -60,4 +78,18 @@ void GpsdSession::deviceGone(const QString &device)
     // The named device is kept: it is the only one wanted.
     if (device == m_followed && m_server.device.isEmpty())
         m_followed.clear();
+}
+
+void GpsdSession::refused(const QString &message)
+{
+    // The user sees the notice; what gpsd said is worth telling once.
+    if (!m_told.contains(message)) {
+        m_told.insert(message);
+        const QString line = tr("%1: gpsd at %2: %3")
+                                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                      m_server.address(), message);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+    m_connection.fail(GpsdConnection::Refused,
+                      message.isEmpty() ? tr("gpsd answered with an error") : message);
 }

@@ -14,7 +14,8 @@
 // What the sources on one gpsd share. One watch serves both of them, so each
 // line is read and decoded once. gpsd may watch several receivers: the sky
 // and the fix follow one of them, the device GPSD_SERVER names or else the
-// first one to report, until it goes away.
+// first one to report, until it goes away. An error gpsd answers with ends
+// the watch as a failure, and its text goes to standard error once.
 class GpsdSession : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ signals:
     // A report from the followed device, or news of the devices: Sky,
     // Position, Devices or DeviceGone.
     void reported(GpsdDecoder::Reports reports);
+    // gpsd took the watch; reports follow as its devices send them.
+    void watching();
     // The watch failed and is closed; nobody is attached any more. Every
     // user hears lost() before anyone hears failed(), as a user may stop
     // another on an error.
@@ -48,10 +51,12 @@ private:
     // which device is followed. A report that names no device is always used.
     bool accept(const QString &device);
     void deviceGone(const QString &device);
+    void refused(const QString &message);
 
     GpsdServer m_server;
     GpsdConnection m_connection;
     GpsdDecoder m_decoder;
     QSet<const QObject *> m_users;
     QString m_followed;
+    QSet<QString> m_told; // gpsd's errors already written out
 };

@@ -13,6 +13,8 @@ namespace {
 void checkSatellites(const QList<QGeoSatelliteInfo> &satellites)
 {
     for (const QGeoSatelliteInfo &info : satellites) {
+        KIV_FUZZ_CHECK(info.satelliteIdentifier() >= 1
+                       && info.satelliteIdentifier() <= GpsdDecoder::MaxIdentifier);
         KIV_FUZZ_CHECK(info.signalStrength() >= -1);
         // Absent values stay absent rather than arriving as NaN or infinity.
         for (auto attribute : { QGeoSatelliteInfo::Elevation, QGeoSatelliteInfo::Azimuth }) {

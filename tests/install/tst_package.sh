@@ -34,7 +34,8 @@ for f in ./usr/lib/kiv-gps/kiv-gps ./usr/share/applications/kiv-gps.desktop \
     grep -qE " $f\$" <<<"$contents" || error "$f is not in the package"
 done
 if grep -q ' ./usr/lib/kiv-gps/position/.*kivgps_gpsd' <<<"$contents"; then
-    grep -qE '(^|, )libgps[0-9]+ ' <<<"$depends" || error "the gpsd plug-in is packaged but Depends lacks libgps"
+    # The plug-in reads gpsd's JSON itself: no libgps.
+    grep -qE '(^|, )libgps' <<<"$depends" && error "the gpsd plug-in needs no libgps, but Depends names it: $depends"
 else
     echo "SKIP gpsd plug-in step: not in the package"
 fi

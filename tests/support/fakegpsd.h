@@ -9,7 +9,8 @@
 #include <QTcpSocket>
 
 // A stand-in gpsd on 127.0.0.1 that the test scripts line by line. Like gpsd
-// it answers ?VERSION; unless told to stay silent.
+// it answers ?VERSION; unless told to stay silent, and each ?WATCH with
+// watchReply.
 class FakeGpsd : public QObject
 {
 public:
@@ -29,6 +30,9 @@ public:
                     received += data;
                     if (answersProbes && data.contains("?VERSION;"))
                         client->write(greeting() + '\n');
+                    if (!watchReply.isEmpty() && data.contains("?WATCH=")
+                        && data.contains("\"enable\":true"))
+                        client->write(watchReply);
                 });
                 connect(client, &QTcpSocket::disconnected, this, [this, client] {
                     m_clients.removeAll(client);
@@ -69,7 +73,21 @@ public:
     // In the order they connected.
     void dropClient(int index) { m_clients.at(index)->abort(); }
 
+    // What gpsd answers a watch with: its devices and the watch, or an error.
+    static QByteArray watchAnswer()
+    {
+        return R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/pts/1","activated":"2034-11-01T17:19:45.000Z"}]})"
+               "\n"
+               R"({"class":"WATCH","enable":true,"json":true,"nmea":false,"raw":0,"scaled":false,"timing":false,"split24":false,"pps":false})"
+               "\n";
+    }
+    static QByteArray errorLine(const QByteArray &message)
+    {
+        return R"({"class":"ERROR","message":")" + message + "\"}";
+    }
+
     QByteArray received;
+    QByteArray watchReply; // lines with their ends; none by default
     bool answersProbes = true;
     int connections = 0;
     int disconnects = 0;

@@ -7,6 +7,7 @@
 
 #include <QGeoPositionInfo>
 #include <QGeoSatelliteInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -15,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-// What gpsd's JSON says a client should show, worked out apart from libgps,
+// What gpsd's JSON says a client should show, worked out apart from the plug-in,
 // in the forms the plug-in's sources and SatelliteModel deliver it.
 namespace SkyOracle {
 
@@ -41,6 +42,40 @@ inline int strengthOf(const QJsonObject &satellite)
     return ss > 0 ? int(std::lround(ss)) : -1;
 }
 
+// One satellite of a SKY: a multi-band receiver lists it once a signal.
+struct Satellite
+{
+    int prn, system, strength;
+    bool used;
+};
+
+// The satellites of a SKY in the order of their first signals: the signals of
+// one system and PRN merged, as strong as the strongest, used if any is.
+inline QVector<Satellite> mergedSatellites(const QJsonObject &sky)
+{
+    QVector<Satellite> satellites;
+    QHash<QString, int> byKey;
+    for (const QJsonValue &value : satellitesOf(sky)) {
+        const QJsonObject signal = value.toObject();
+        const int prn = signal.value(QLatin1String("PRN")).toInt();
+        if (prn < 1 || prn > 1000)
+            continue;
+        const QString key = signal.value(QLatin1String("gnssid")).toVariant().toString()
+            + QLatin1Char('/') + QString::number(prn);
+        const bool used = signal.value(QLatin1String("used")).toBool();
+        const auto known = byKey.constFind(key);
+        if (known == byKey.constEnd()) {
+            byKey.insert(key, satellites.size());
+            satellites.append({ prn, systemOf(signal), strengthOf(signal), used });
+            continue;
+        }
+        Satellite &satellite = satellites[*known];
+        satellite.strength = qMax(satellite.strength, strengthOf(signal));
+        satellite.used = satellite.used || used;
+    }
+    return satellites;
+}
+
 // A source's report: the satellites in gpsd's order, then the used ones.
 inline QString sourceSky(const QList<QGeoSatelliteInfo> &inView,
                          const QList<QGeoSatelliteInfo> &inUse)
@@ -61,20 +96,18 @@ inline QString sourceSky(const QJsonObject &sky)
 {
     QStringList parts;
     QStringList used;
-    for (const QJsonValue &value : satellitesOf(sky)) {
-        const QJsonObject satellite = value.toObject();
-        const int prn = satellite.value(QLatin1String("PRN")).toInt();
+    for (const Satellite &satellite : mergedSatellites(sky)) {
         parts << QStringLiteral("%1/%2/%3")
-                     .arg(prn)
-                     .arg(systemOf(satellite))
-                     .arg(strengthOf(satellite));
-        if (satellite.value(QLatin1String("used")).toBool())
-            used << QString::number(prn);
+                     .arg(satellite.prn)
+                     .arg(satellite.system)
+                     .arg(satellite.strength);
+        if (satellite.used)
+            used << QString::number(satellite.prn);
     }
     return (parts << QStringLiteral("|") << used).join(QLatin1Char(' '));
 }
 
-// A row of the model; a satellite is in use when any of its signals is.
+// A row of the model.
 struct Row
 {
     int id, system, strength;
@@ -101,17 +134,9 @@ inline QString describe(QVector<Row> rows)
 
 inline QString modelSky(const QJsonObject &sky)
 {
-    QSet<int> used;
-    for (const QJsonValue &value : satellitesOf(sky)) {
-        if (value.toObject().value(QLatin1String("used")).toBool())
-            used.insert(value.toObject().value(QLatin1String("PRN")).toInt());
-    }
     QVector<Row> rows;
-    for (const QJsonValue &value : satellitesOf(sky)) {
-        const QJsonObject satellite = value.toObject();
-        const int prn = satellite.value(QLatin1String("PRN")).toInt();
-        rows.append({ prn, systemOf(satellite), strengthOf(satellite), used.contains(prn) });
-    }
+    for (const Satellite &satellite : mergedSatellites(sky))
+        rows.append({ satellite.prn, satellite.system, satellite.strength, satellite.used });
     return describe(rows);
 }
 

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-import QtQuick 2.3
+// 2.4 for FontMetrics.
+import QtQuick 2.4
 import QtQuick.Controls 2.15
 import Satellite 1.0
 
@@ -146,6 +147,12 @@ Column {
         }
 
         ListView {
+            // From one bar to the next.
+            readonly property real barPitch: 20 + spacing
+            // What an identifier too wide for the pitch is made to fit: it keeps
+            // half the spacing off its neighbours, or three digits run together.
+            readonly property real idRoom: barPitch - spacing / 2
+
             anchors.left: yRect.right
             anchors.right: parent.right
             anchors.top: yRect.top
@@ -172,13 +179,15 @@ Column {
 
                     anchors.bottom: satIdLabel.top
                     width: parent.width
-                    height: (parent.height - satIdLabel.height) * strength / 100
+                    // An unknown strength (below 0) has no bar.
+                    height: (parent.height - satIdLabel.height) * Math.max(0, strength) / 100
                     color: inUse ? "#5682a3" : "#cddae5"
                 }
 
                 Label {
                     anchors.horizontalCenter: satRect.horizontalCenter
                     y: Math.max(0, satRect.y - height)
+                    visible: strength >= 0
                     font.pixelSize: 10 * dpiRatio
                     enabled: false
                     text: strength
@@ -187,13 +196,30 @@ Column {
                 Label {
                     id: satIdLabel
 
+                    readonly property real fullWidth: idMetrics.advanceWidth(text)
+
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: xRect.anchors.bottomMargin + xRect.height
                     verticalAlignment: Text.AlignBottom
-                    font.pixelSize: 20 * dpiRatio
+                    // Three-digit identifiers (SBAS, QZSS, Galileo, BeiDou) are wider than
+                    // the pitch at the full size: smaller, just enough to fit, down to 10 px.
+                    font.pixelSize: fullWidth <= parent.ListView.view.barPitch
+                                    ? 20 * dpiRatio
+                                    : Math.max(10 * dpiRatio,
+                                               Math.floor(20 * dpiRatio
+                                                          * parent.ListView.view.idRoom
+                                                          / fullWidth))
                     text: satelliteId
                 }
+            }
+
+            // The identifiers' widths at their full size.
+            FontMetrics {
+                id: idMetrics
+
+                font.family: xLabel.font.family
+                font.pixelSize: 20 * dpiRatio
             }
         }
 

@@ -5,7 +5,7 @@ import QtQuick 2.3
 import QtQuick.Controls 2.15
 import Satellite 1.0
 
-// A source error, shown until the source reports again or the user clicks it away.
+// A source error, shown until either source reports again or the user clicks it away.
 Rectangle {
     id: root
 
@@ -75,7 +75,8 @@ Rectangle {
         onClicked: root.hide()
     }
 
-    // A report means the source works again: the error is over.
+    // A report of either source means they work again: the error is over. A
+    // gpsd source also reports, with nothing in it, when gpsd takes its watch.
     Connections {
         target: SatelliteModel
 
@@ -84,6 +85,10 @@ Rectangle {
         }
 
         function onCountInUseChanged() {
+            root.hide();
+        }
+
+        function onPositionChanged() {
             root.hide();
         }
     }

@@ -191,7 +191,8 @@ Item {
 
                 Item {
                     readonly property real radius: radar.width / 2
-                    readonly property real distance: radius * (1 - strength / 100)
+                    // An unknown strength (below 0) stands on the outer ring, as 0 does.
+                    readonly property real distance: radius * (1 - Math.max(0, strength) / 100)
                     readonly property real angle: azimuth * Math.PI / 180
 
                     width: 30 * dpiRatio
