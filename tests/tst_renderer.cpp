@@ -61,6 +61,10 @@ for n in null zero full random urandom tty; do
     : >"$fake/dev/$n"
     mount --bind "/dev/$n" "$fake/dev/$n"
 done
+# Device nodes, as the real ones are.
+for node in "$fake"/dev/dri/* "$fake"/dev/nvidia*; do
+    if [ -f "$node" ]; then mount --bind /dev/null "$node"; fi
+done
 mkdir -p "$fake/dev/shm"
 mount --rbind /dev/shm "$fake/dev/shm"
 mount --rbind "$fake/dev" /dev
