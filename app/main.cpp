@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
+#include "renderer.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -45,8 +46,6 @@ int main(int argc, char *argv[])
     }
 
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
-    chooseSceneGraphBackend();
-
     registerSatelliteTypes();
 
     auto parser = std::make_unique<QCommandLineParser>();
@@ -57,6 +56,7 @@ int main(int argc, char *argv[])
     modeOption->setDefaultValue(QStringLiteral("single"));
     parser->addOption(*modeOption);
     parser->process(*app);
+    chooseSceneGraphBackend();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QObject *window = loadMainWindow(*engine, app.get());

@@ -26,6 +26,7 @@
 #include "kivintegration.h"
 #include "kivversion.h"
 #include "mainwindow.h"
+#include "renderer.h"
 #include "processmemory.h"
 #include "qmlitems.h"
 #include "qmltypes.h"

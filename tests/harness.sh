@@ -76,7 +76,7 @@ if [[ ${KIV_HARNESS_NO_X:-0} != 1 ]]; then
     export DISPLAY=":$display"
     unset WAYLAND_DISPLAY
 fi
-export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+export QT_QPA_PLATFORM=xcb
 unset QT_QUICK_CONTROLS_STYLE QT_STYLE_OVERRIDE GPSD_SERVER
 
 # In the background, so that a TERM ends the wait and the cleanup runs at once.

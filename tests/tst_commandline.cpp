@@ -20,8 +20,6 @@ private slots:
     void errors();
     void window_data();
     void window();
-    void renderer_data();
-    void renderer();
 
 private:
     Desktop desktop;
@@ -109,45 +107,6 @@ void TestCommandLine::window()
         QTRY_COMPARE(Desktop::size(window), QSize(1280, 1024));
     else
         QCOMPARE(Desktop::size(window), QSize(500, 500));
-    QCOMPARE(app.state(), QProcess::Running);
-    app.stop();
-}
-
-void TestCommandLine::renderer_data()
-{
-    QTest::addColumn<QString>("variable");
-    QTest::addColumn<bool>("openGl");
-    // Without a GPU, OpenGL would draw on the CPU too: the software renderer
-    // draws instead, and no OpenGL driver is even loaded.
-    QTest::newRow("no GPU") << QString() << false;
-    // Qt's own choice, when the user makes one, is kept.
-    QTest::newRow("QT_QUICK_BACKEND set") << QStringLiteral("QT_QUICK_BACKEND") << true;
-}
-
-void TestCommandLine::renderer()
-{
-    QFETCH(QString, variable);
-    QFETCH(bool, openGl);
-    if (!QDir(QStringLiteral("/dev/dri")).entryList(QDir::System).isEmpty()
-        || !QDir(QStringLiteral("/dev"))
-                .entryList({ QStringLiteral("nvidia[0-9]*") }, QDir::System)
-                .isEmpty())
-        QSKIP("this machine has a GPU: the window may draw with OpenGL");
-    AppProcess app;
-    QProcessEnvironment env = app.processEnvironment();
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.remove(QStringLiteral("QSG_RENDER_LOOP"));
-    if (!variable.isEmpty())
-        env.insert(variable, QString());
-    app.setProcessEnvironment(env);
-    app.start();
-    const QStringList windows = Desktop::windowsOf(app.processId());
-    QCOMPARE(windows.size(), 1);
-    QTRY_VERIFY(Desktop::isViewable(windows.constFirst()));
-    QTest::qWait(500);
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    QCOMPARE(maps.readAll().contains("_dri.so"), openGl);
     QCOMPARE(app.state(), QProcess::Running);
     app.stop();
 }

@@ -31,6 +31,7 @@ private slots:
     void legendReadable_data();
     void legendReadable();
     void iconsDrawn();
+    void softwarePicture();
 
 private:
     void settle();
@@ -474,6 +475,63 @@ void TestRadar::iconsDrawn()
         }
         QVERIFY2(inColour >= 40,
                  qPrintable(QStringLiteral("%1 pixels of %2").arg(inColour).arg(tint.name())));
+    }
+}
+
+// The software renderer tints the icons on the CPU, where no shader is there to
+// compare with: its picture of a fixed sky is kept as a reference.
+void TestRadar::softwarePicture()
+{
+    if (fixture->window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        QSKIP("the reference picture is the software renderer's");
+    QVERIFY(fixture->resize(QSize(700, 530)));
+    ScriptedPositioning::instance().emitInView(
+        { scriptedSatellite(3, 80, QGeoSatelliteInfo::GPS, 60, 30),
+          scriptedSatellite(12, 35, QGeoSatelliteInfo::GPS, 20, 140),
+          scriptedSatellite(70, 50, QGeoSatelliteInfo::GLONASS, 45, 200),
+          scriptedSatellite(84, 10, QGeoSatelliteInfo::GLONASS, 5, 300),
+          scriptedSatellite(150, 25, QGeoSatelliteInfo::Undefined, 30, 90) });
+    ScriptedPositioning::instance().emitInUse(
+        { scriptedSatellite(3, 80, QGeoSatelliteInfo::GPS, 60, 30),
+          scriptedSatellite(70, 50, QGeoSatelliteInfo::GLONASS, 45, 200) });
+    settle();
+    // The page alone: the page titles' bar may still be sliding from an earlier case.
+    const QRect page = radarPage->mapRectToScene(QRectF(QPointF(), radarPage->size())).toRect();
+    const QImage frame
+        = fixture->window()->grabWindow().copy(page).convertToFormat(QImage::Format_RGB32);
+
+    const QString reference
+        = qEnvironmentVariable("KIV_SOURCE_DIR") + QStringLiteral("/tests/data/radar-software.png");
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    int maxDifference = 0;
+    if (expected.size() == frame.size()) {
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb a = frame.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int difference
+                    = std::max({ qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                 qAbs(qBlue(a) - qBlue(b)) });
+                maxDifference = std::max(maxDifference, difference);
+                // A level or two is the glyph rasteriser's; a tint gone wrong is more.
+                if (difference > 8)
+                    ++differing;
+            }
+        }
+    }
+    if (expected.size() != frame.size() || differing > 20) {
+        const QString got
+            = QString(reference).replace(QStringLiteral(".png"), QStringLiteral(".got.png"));
+        frame.save(got);
+        QFAIL(qPrintable(QStringLiteral("%1 pixels differ by up to %2 from %3 (size %4x%5); "
+                                        "the picture drawn is in %6")
+                             .arg(differing)
+                             .arg(maxDifference)
+                             .arg(reference)
+                             .arg(expected.width())
+                             .arg(expected.height())
+                             .arg(got)));
     }
 }
 

@@ -6,6 +6,7 @@
 // Usage: kiv-ui-shots OUTDIR [unavailable]
 // Under QT_QUICK_BACKEND=software it shows what the software renderer draws.
 #include "mainwindow.h"
+#include "renderer.h"
 #include "mainwindowfixture.h"
 #include "scriptedpositioning.h"
 

@@ -168,3 +168,31 @@ void Desktop::minimise(const QString &window)
     run(QStringLiteral("xdotool"),
         { QStringLiteral("windowminimize"), QStringLiteral("--sync"), window });
 }
+
+void Desktop::activate(const QString &window)
+{
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+}
+
+void Desktop::closeFromWindowManager(const QString &window)
+{
+    activate(window);
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
+}
+
+QPoint Desktop::position(const QString &window)
+{
+    const QString out
+        = QString::fromUtf8(run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window }));
+    const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    return QPoint(x.match(out).captured(1).toInt(), y.match(out).captured(1).toInt());
+}
+
+QImage Desktop::screenshot(const QString &window)
+{
+    return QImage::fromData(run(QStringLiteral("import"),
+                                { QStringLiteral("-window"), window, QStringLiteral("png:-") }),
+                            "PNG");
+}

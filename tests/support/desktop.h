@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QSize>
 #include <QStringList>
@@ -35,6 +37,15 @@ public:
     static QStringList stacking();
     static bool isTopmost(const QString &window);
     static void minimise(const QString &window);
+    // Asks the window manager to raise and focus it, as a click in a task bar does.
+    static void activate(const QString &window);
+    // Alt+F4 to the focused window: the window manager's close, as from the title bar.
+    static void closeFromWindowManager(const QString &window);
+    // Where the window's top-left corner is on the screen.
+    static QPoint position(const QString &window);
+    // The window's pixels as the X server holds them (ImageMagick's import),
+    // not a fresh rendering; null when it could not be read.
+    static QImage screenshot(const QString &window);
 
 private:
     QProcess m_windowManager;
