@@ -5,6 +5,7 @@
 # tests; arguments go to ctest. Then fails the run if it left a process
 # behind: everything the tests start carries this run's mark in its
 # environment, so processes from before the run or of other runs do not count.
+# The last line names every test case that was skipped, with its reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,6 +14,14 @@ mark="KIV_TEST_RUN=$$.$(date +%s%N)"
 status=0
 env "$mark" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=$?
 
+# QtTest's SKIP lines, from the output ctest keeps of every test, passed or not.
+skipped() {
+    local log=build/Testing/Temporary/LastTest.log cases
+    [[ -f $log ]] || return 0
+    mapfile -t cases < <(sed -n 's/^SKIP   : //p' "$log")
+    ((${#cases[@]} == 0)) || echo "Skipped cases: ${#cases[@]}: $(IFS=';'; echo "${cases[*]}")"
+}
+
 left=()
 for file in $(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null); do
     file=${file#/proc/}
@@ -20,6 +29,7 @@ for file in $(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null); do
 done
 if ((${#left[@]} == 0)); then
     echo "Processes the tests left running: none"
+    skipped
     exit $status
 fi
 echo "Processes the tests left running: ${#left[@]}" >&2
@@ -27,4 +37,5 @@ ps -o comm= -p "$(IFS=,; echo "${left[*]}")" | sort | uniq -c >&2
 kill "${left[@]}" 2>/dev/null || true
 sleep 2
 kill -KILL "${left[@]}" 2>/dev/null || true
+skipped
 exit 1

@@ -16,6 +16,9 @@
 set -u
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kiv-test.XXXXXX")
+# Others may pass, not list: the tests that run programs as another user
+# keep their copies in here, so that they go with the folder.
+chmod 711 "$work"
 export KIV_TEST_WORK="$work"
 
 # The processes that carry this harness's work folder.
