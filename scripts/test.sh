@@ -16,10 +16,12 @@ env "$mark" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || stat
 
 # QtTest's SKIP lines, from the output ctest keeps of every test, passed or not.
 skipped() {
-    local log=build/Testing/Temporary/LastTest.log cases
+    local log=build/Testing/Temporary/LastTest.log cases joined
     [[ -f $log ]] || return 0
     mapfile -t cases < <(sed -n 's/^SKIP   : //p' "$log")
-    ((${#cases[@]} == 0)) || echo "Skipped cases: ${#cases[@]}: $(IFS=';'; echo "${cases[*]}")"
+    ((${#cases[@]})) || return 0
+    printf -v joined '%s; ' "${cases[@]}"
+    echo "Skipped cases: ${#cases[@]}: ${joined%; }"
 }
 
 left=()

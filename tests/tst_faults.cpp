@@ -98,6 +98,8 @@ void TestFaults::initTestCase()
                  qPrintable(nobody().error()));
         QVERIFY2(!nobody().publish(QStringLiteral(KIV_SOCKET_PROBE)).isEmpty(),
                  qPrintable(nobody().error()));
+        // The homes the cases make for nobody, too.
+        qputenv("TMPDIR", QFile::encodeName(OtherUser::openFolder()));
     }
 }
 

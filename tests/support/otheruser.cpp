@@ -18,13 +18,16 @@ namespace {
 // Whether every folder from the root down to path lets other users pass.
 bool enterableByAll(const QString &path)
 {
-    for (QDir dir(path);; dir.cdUp()) {
+    QDir dir(path);
+    for (;;) {
         struct stat st;
         if (::stat(QFile::encodeName(dir.absolutePath()).constData(), &st) != 0
             || !S_ISDIR(st.st_mode) || (st.st_mode & S_IXOTH) == 0)
             return false;
         if (dir.isRoot())
             return true;
+        if (!dir.cdUp())
+            return false;
     }
 }
 
@@ -66,12 +69,12 @@ QString OtherUser::whyUnavailable() const
         return QStringLiteral("this machine has no user nobody");
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         return QStringLiteral("setpriv (util-linux) is not installed");
-    if (openParent().isEmpty())
+    if (openFolder().isEmpty())
         return QStringLiteral("no temporary folder here that every user can enter");
     return {};
 }
 
-QString OtherUser::openParent()
+QString OtherUser::openFolder()
 {
     // The harness's work folder first: the harness removes it even after a crash.
     const QStringList candidates { qEnvironmentVariable("KIV_TEST_WORK"), QDir::tempPath(),
@@ -87,12 +90,12 @@ QString OtherUser::publish(const QString &program, const QStringList &besides)
 {
     m_error.clear();
     if (!m_copies) {
-        m_copies = std::make_unique<QTemporaryDir>(openParent()
+        m_copies = std::make_unique<QTemporaryDir>(openFolder()
                                                    + QStringLiteral("/kiv-other-user.XXXXXX"));
         if (!m_copies->isValid()
             || ::chmod(QFile::encodeName(m_copies->path()).constData(), 0755) != 0) {
             m_error = QStringLiteral("cannot make a folder for the copies in %1: %2")
-                          .arg(openParent(), m_copies->errorString());
+                          .arg(openFolder(), m_copies->errorString());
             m_copies.reset();
             return {};
         }

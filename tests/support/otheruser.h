@@ -43,10 +43,11 @@ public:
     // Hands path and everything below it to nobody.
     bool chownTree(const QString &path) const;
 
-private:
-    // A folder every user can enter, for the copies; empty if there is none.
-    static QString openParent();
+    // A folder that every user can enter, for the copies and for what else
+    // nobody must reach; empty if there is none.
+    static QString openFolder();
 
+private:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     bool m_exists = false;
