@@ -14,21 +14,23 @@ mark="KIV_TEST_RUN=$$.$(date +%s%N)"
 status=0
 env "$mark" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=$?
 
-# QtTest's SKIP lines, from the output ctest keeps of every test, passed or not.
+# The SKIP lines of QtTest and of the shell tests, each after its test's
+# name, from the output that ctest keeps of every test, passed or not.
 skipped() {
     local log=build/Testing/Temporary/LastTest.log cases joined
     [[ -f $log ]] || return 0
-    mapfile -t cases < <(sed -n 's/^SKIP   : //p' "$log")
+    mapfile -t cases < <(awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
+        /^SKIP/ { sub(/^SKIP *:? */, ""); print name ": " $0 }' "$log")
     ((${#cases[@]})) || return 0
     printf -v joined '%s; ' "${cases[@]}"
     echo "Skipped cases: ${#cases[@]}: ${joined%; }"
 }
 
 left=()
-for file in $(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null); do
+while read -r file; do
     file=${file#/proc/}
     left+=("${file%/environ}")
-done
+done < <(grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null)
 if ((${#left[@]} == 0)); then
     echo "Processes the tests left running: none"
     skipped
