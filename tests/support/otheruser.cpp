@@ -59,8 +59,6 @@ OtherUser::OtherUser()
     }
 }
 
-OtherUser::~OtherUser() = default;
-
 QString OtherUser::whyUnavailable() const
 {
     if (::geteuid() != 0)

@@ -19,13 +19,9 @@ class OtherUser
 {
 public:
     OtherUser();
-    ~OtherUser();
 
     // Empty when this machine can run programs as nobody; otherwise why not.
     QString whyUnavailable() const;
-
-    uid_t uid() const { return m_uid; }
-    gid_t gid() const { return m_gid; }
 
     // Copies program and the named folders beside it (its plug-ins) and
     // checks that nobody may run the copy; returns the copy's path, or an
