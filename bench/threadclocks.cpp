@@ -32,6 +32,12 @@ ssize_t readSmallFile(const char *path, char *buffer, size_t size)
     return length;
 }
 
+// /proc/self/task/<task>/<file> into path; false when it does not fit.
+bool taskPath(char *path, size_t size, const char *task, const char *file)
+{
+    return snprintf(path, size, "/proc/self/task/%s/%s", task, file) < int(size);
+}
+
 // The render and rasteriser threads' run time, in ns, from the scheduler's
 // per-thread statistics. Plain POSIX: this runs between two clock readings.
 void addThreadGroups(ThreadClocks &clocks)
@@ -44,8 +50,8 @@ void addThreadGroups(ThreadClocks &clocks)
     while (const dirent *entry = readdir(tasks)) {
         if (entry->d_name[0] == '.')
             continue;
-        snprintf(path, sizeof path, "/proc/self/task/%s/comm", entry->d_name);
-        if (readSmallFile(path, text, sizeof text) <= 0)
+        if (!taskPath(path, sizeof path, entry->d_name, "comm")
+            || readSmallFile(path, text, sizeof text) <= 0)
             continue;
         qint64 *group = nullptr;
         // OpenGL's render thread, or the software renderer's ("QSGSoftwareRenderThread").
@@ -55,8 +61,8 @@ void addThreadGroups(ThreadClocks &clocks)
             group = &clocks.rasterisers;
         if (!group)
             continue;
-        snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", entry->d_name);
-        if (readSmallFile(path, text, sizeof text) > 0)
+        if (taskPath(path, sizeof path, entry->d_name, "schedstat")
+            && readSmallFile(path, text, sizeof text) > 0)
             *group += strtoll(text, nullptr, 10);
     }
     closedir(tasks);

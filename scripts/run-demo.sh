@@ -24,9 +24,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kiv-demo.XXXXXX")
 fake=""
 # True while a process of gpsfake's group runs; gpsfake itself stays a zombie
 # until it is waited for.
+# shellcheck disable=SC2317 # called from the EXIT trap's cleanup
 group_runs() {
     ps -e -o pgid=,stat= | awk -v group="$fake" '$1 == group && $2 !~ /^Z/ { found = 1 } END { exit !found }'
 }
+# shellcheck disable=SC2317 # the EXIT trap calls it
 cleanup() {
     if [[ -n $fake ]]; then
         kill -- -"$fake" 2>/dev/null || true

@@ -6,6 +6,8 @@
 #   scripts/setup.sh          everything: the program, the tests, the benchmarks
 #   scripts/setup.sh --demo   only what building and running the program
 #                             needs, and only the program and its gpsd plug-in
+# KIV_WERROR=ON makes every compiler warning an error (as .ci/run does); the
+# full set-up otherwise builds without.
 # CMake is run only for a new build folder or other options; a build folder
 # the tests use keeps them when the demo builds in it.
 set -euo pipefail
@@ -38,6 +40,8 @@ TEST_PACKAGES=(
     valgrind
     # install and package: icon theme index, validators, dpkg-shlibdeps, icons
     hicolor-icon-theme desktop-file-utils appstream dpkg-dev librsvg2-bin
+    # style checks (scripts/check.sh)
+    clang-format shellcheck
 )
 
 case ${1:-} in
@@ -50,7 +54,7 @@ case ${1:-} in
 "")
     packages=("${PROGRAM_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
     targets=()
-    options=(-DBUILD_TESTING=ON -DKIV_BUILD_BENCH=ON)
+    options=(-DBUILD_TESTING=ON -DKIV_BUILD_BENCH=ON -DKIV_WERROR="${KIV_WERROR:-OFF}")
     ;;
 *)
     echo "usage: $0 [--demo]" >&2

@@ -16,24 +16,27 @@
 set -u
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kiv-test.XXXXXX")
+# Others may pass, not list: the tests that run programs as another user
+# keep their copies in here, so that they go with the folder.
+chmod 711 "$work"
 export KIV_TEST_WORK="$work"
 
 # The processes that carry this harness's work folder.
 marked() {
     local file
-    for file in $(grep -lzxF -- "KIV_TEST_WORK=$work" /proc/[0-9]*/environ 2>/dev/null); do
+    while read -r file; do
         file=${file#/proc/}
         echo "${file%/environ}"
-    done
+    done < <(grep -lzxF -- "KIV_TEST_WORK=$work" /proc/[0-9]*/environ 2>/dev/null)
 }
 cleanup() {
     # Unmarked from here on, so that the tools below are not swept up.
     unset KIV_TEST_WORK
     local signal left
     for signal in TERM KILL; do
-        left=$(marked)
-        [[ -n $left ]] || break
-        kill -"$signal" $left 2>/dev/null
+        mapfile -t left < <(marked)
+        ((${#left[@]})) || break
+        kill -"$signal" "${left[@]}" 2>/dev/null
         for _ in $(seq 40); do
             [[ -n $(marked) ]] || break
             sleep 0.05

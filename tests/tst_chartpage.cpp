@@ -62,7 +62,6 @@ static bool near(double actual, double expected)
 
 void TestChartPage::initTestCase()
 {
-    recordQmlWarnings();
     engine = new QQmlApplicationEngine(this);
     window = loadHostScene(engine, QStringLiteral("ChartHost"));
     QVERIFY(window);
@@ -89,8 +88,7 @@ void TestChartPage::init()
 
 void TestChartPage::cleanup()
 {
-    const QStringList warnings = takeQmlWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    verifyNoQmlWarnings();
 }
 
 void TestChartPage::resizePage(int width, int height)

@@ -16,6 +16,7 @@ class TestColorTint : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup() { verifyNoQmlWarnings(); }
     void looksLikeColorOverlay_data();
     void looksLikeColorOverlay();
 

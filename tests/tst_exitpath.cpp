@@ -23,7 +23,7 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, false, strlen(name), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The mapped top-level window with this WM_NAME, or XCB_WINDOW_NONE.

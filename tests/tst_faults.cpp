@@ -3,6 +3,7 @@
 
 #include "appprocess.h"
 #include "desktop.h"
+#include "otheruser.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,7 +14,12 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
+// nobody, running copies of the programs the tests publish for it.
+OtherUser &nobody()
+{
+    static OtherUser user;
+    return user;
+}
 
 QString runtimeFolder()
 {
@@ -22,23 +28,13 @@ QString runtimeFolder()
 
 QStringList asNobody(const QStringList &command)
 {
-    return QStringList { QStringLiteral("--reuid=%1").arg(Nobody),
-                         QStringLiteral("--regid=%1").arg(Nobody), QStringLiteral("--clear-groups"),
-                         QStringLiteral("--") }
-    + command;
+    return nobody().asUser(command);
 }
 
 // Runs a command as nobody to its end; its exit code, or -1.
 int runAsNobody(const QStringList &command, QByteArray *output = nullptr)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("setpriv"), asNobody(command));
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    if (output)
-        *output = process.readAll();
-    return process.exitCode();
+    return nobody().run(command, output);
 }
 
 bool setMode(const QString &path, mode_t mode)
@@ -54,10 +50,7 @@ mode_t modeOf(const QString &path)
 
 bool chownTree(const QString &path)
 {
-    QProcess chown;
-    chown.start(QStringLiteral("chown"),
-                { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(Nobody), path });
-    return chown.waitForFinished(5000) && chown.exitCode() == 0;
+    return nobody().chownTree(path);
 }
 
 QByteArray contentOf(const QString &path)
@@ -85,7 +78,7 @@ private slots:
     void unreadableLockIsTakenOver();
 
 private:
-    // Empty when nobody may run the application (root's build trees may be closed).
+    // Empty when this machine can run programs as another user.
     static QString whyNobodyCannotRun();
     // Starts the application as nobody, with home as its home; returns its windows.
     static QStringList startAsNobody(AppProcess &app, const QTemporaryDir &home);
@@ -98,23 +91,21 @@ void TestFaults::initTestCase()
     if (AppProcess::binary().isEmpty())
         QSKIP("KIV_GPS_BINARY is not set: run through the harness");
     QVERIFY2(desktop.startWindowManager(), "openbox did not start");
+    // What nobody runs, copied out of the build tree, whose parents it may
+    // not enter. Failing here is a fault of the set-up, not a reason to skip.
+    if (whyNobodyCannotRun().isEmpty()) {
+        QVERIFY2(!nobody().publish(AppProcess::binary(), { QStringLiteral("position") }).isEmpty(),
+                 qPrintable(nobody().error()));
+        QVERIFY2(!nobody().publish(QStringLiteral(KIV_SOCKET_PROBE)).isEmpty(),
+                 qPrintable(nobody().error()));
+        // The homes the cases make for nobody, too.
+        qputenv("TMPDIR", QFile::encodeName(OtherUser::openFolder()));
+    }
 }
 
 QString TestFaults::whyNobodyCannotRun()
 {
-    if (::geteuid() != 0)
-        return QStringLiteral("not root: cannot run programs as nobody");
-    for (const QString &program : { AppProcess::binary(), QStringLiteral(KIV_SOCKET_PROBE) }) {
-        QByteArray output;
-        const int status
-            = runAsNobody({ QStringLiteral("test"), QStringLiteral("-x"), program }, &output);
-        if (status != 0)
-            return QStringLiteral("nobody cannot run %1 (status %2): %3")
-                .arg(program)
-                .arg(status)
-                .arg(QString::fromLocal8Bit(output.trimmed()));
-    }
-    return {};
+    return nobody().whyUnavailable();
 }
 
 QStringList TestFaults::startAsNobody(AppProcess &app, const QTemporaryDir &home)

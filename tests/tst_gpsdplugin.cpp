@@ -17,7 +17,7 @@
 using namespace SkyOracle;
 using Satellites = QList<QGeoSatelliteInfo>;
 
-// What gpsd 3.27 reports for the receivers of ../shared/gpsd-json, served at a
+// What gpsd 3.27 reports for the receivers of tests/data (gpsd-json), served at a
 // live pace by the scripted gpsd: into the plug-in's sources, and for a few
 // receivers also through the real plug-in into SatelliteModel. Then the model
 // through the real plug-in: a multi-band sky, a receiver that falls silent,
@@ -142,7 +142,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("throughModel");
-        const QDir folder(qEnvironmentVariable("KIV_SHARED_DIR") + QStringLiteral("/gpsd-json"));
+        const QDir folder(qEnvironmentVariable("KIV_TEST_DATA") + QStringLiteral("/gpsd-json"));
         const QStringList names
             = folder.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
         if (names.isEmpty())
@@ -162,8 +162,9 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, throughModel);
+        // The build unpacks them: their absence is a fault of the set-up.
         if (path.isEmpty())
-            QSKIP("no gpsd-json receivers here");
+            QFAIL("no receivers in KIV_TEST_DATA/gpsd-json");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
@@ -259,10 +260,9 @@ private slots:
     // of 42 satellites, 37 of them used; each is one row, used or not.
     void multiBandSkyThroughTheModel()
     {
-        QFile file(qEnvironmentVariable("KIV_SHARED_DIR")
+        QFile file(qEnvironmentVariable("KIV_TEST_DATA")
                    + QStringLiteral("/gpsd-json/ublox-f9p-rtcm.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            QSKIP("no gpsd-json receivers here");
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QByteArray line = file.readAll().split('\n').value(41);
         QCOMPARE(satellitesOf(QJsonDocument::fromJson(line).object()).size(), 75);
         ModelOnGpsd on;

@@ -82,7 +82,7 @@ private slots:
     void replay_data()
     {
         QTest::addColumn<QString>("log");
-        const QDir logs(qEnvironmentVariable("KIV_SHARED_DIR") + QStringLiteral("/nmea"));
+        const QDir logs(qEnvironmentVariable("KIV_TEST_DATA") + QStringLiteral("/nmea"));
         const QStringList names
             = logs.entryList({ QStringLiteral("*.log") }, QDir::Files, QDir::Name);
         if (names.isEmpty())
@@ -94,8 +94,9 @@ private slots:
     void replay()
     {
         QFETCH(QString, log);
+        // The build unpacks them: their absence is a fault of the set-up.
         if (log.isEmpty())
-            QSKIP("no recorded receiver logs here");
+            QFAIL("no receiver logs in KIV_TEST_DATA/nmea");
 
         GpsFake gpsfake;
         const quint16 port = GpsFake::freePort();

@@ -3,6 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "positioningsystemmodel.h"
+#include "qmlitems.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 
@@ -19,6 +20,7 @@ class TestMainPage : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { verifyNoQmlWarnings(); }
     void fixIndicator_data();
     void fixIndicator();
     void firstTitleOffset_data();

@@ -3,6 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "positioningsystemmodel.h"
+#include "qmlitems.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 
@@ -20,6 +21,7 @@ class TestRadar : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { verifyNoQmlWarnings(); }
     void layout_data();
     void layout();
     void emptySky();
@@ -337,6 +339,7 @@ static QRectF paintedText(const QQuickItem *text)
 
 void TestRadar::legendReadable_data()
 {
+    QTest::addColumn<QSize>("from");
     QTest::addColumn<QSize>("window");
     QTest::addColumn<int>("satellites");
     // 1 the designed layout, 0 another one, -1 whichever fits.
@@ -345,18 +348,21 @@ void TestRadar::legendReadable_data()
     // The smallest window's page is 500 x 470, landscape; 500 x 500 is the
     // smallest portrait page.
     for (int count : { 1, 12, 150 }) {
-        QTest::addRow("500 x 470 landscape, %d", count) << QSize(500, 500) << count << 0;
-        QTest::addRow("500 x 500 portrait, %d", count) << QSize(500, 530) << count << -1;
+        QTest::addRow("500 x 470 landscape, %d", count)
+            << QSize(800, 560) << QSize(500, 500) << count << 0;
+        QTest::addRow("500 x 500 portrait, %d", count)
+            << QSize(800, 560) << QSize(500, 530) << count << -1;
     }
-    QTest::newRow("landscape between, 150") << QSize(800, 600) << 150 << -1;
-    QTest::newRow("wide landscape, 150") << QSize(1400, 700) << 150 << 1;
-    QTest::newRow("tall portrait, 150") << QSize(900, 1100) << 150 << 1;
+    QTest::newRow("landscape between, 150") << QSize(500, 500) << QSize(800, 600) << 150 << -1;
+    QTest::newRow("wide landscape, 150") << QSize(500, 530) << QSize(1400, 700) << 150 << 1;
+    QTest::newRow("tall portrait, 150") << QSize(1400, 700) << QSize(900, 1100) << 150 << 1;
 }
 
 // Every legend text whole, unshrunk and inside the legend; the designed
 // layout wherever its texts fit it.
 void TestRadar::legendReadable()
 {
+    QFETCH(QSize, from);
     QFETCH(QSize, window);
     QFETCH(int, satellites);
     QFETCH(int, designed);
@@ -364,6 +370,8 @@ void TestRadar::legendReadable()
     const QList<QGeoSatelliteInfo> sky = scriptedSky(satellites);
     ScriptedPositioning::instance().emitInView(sky);
     ScriptedPositioning::instance().emitInUse(scriptedInUse(sky));
+    QVERIFY(fixture->resize(from));
+    settle();
     QVERIFY(fixture->resize(window));
     settle();
 

@@ -60,7 +60,6 @@ static bool isA(const QObject *object, const char *qmlType)
 
 void TestTotalPage::initTestCase()
 {
-    recordQmlWarnings();
     engine = new QQmlApplicationEngine(this);
     window = loadHostScene(engine, QStringLiteral("TotalHost"));
     QVERIFY(window);
@@ -96,8 +95,7 @@ void TestTotalPage::init()
 
 void TestTotalPage::cleanup()
 {
-    const QStringList warnings = takeQmlWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    verifyNoQmlWarnings();
 }
 
 void TestTotalPage::showSatellites(int count)

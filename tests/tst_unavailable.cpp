@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "mainwindowfixture.h"
+#include "qmlitems.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 
@@ -16,6 +17,7 @@ class TestUnavailable : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup() { verifyNoQmlWarnings(); }
     void pagesWithdrawn();
     void titlesIgnoreClicks();
 

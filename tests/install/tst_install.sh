@@ -28,8 +28,9 @@ grep -q '^License: GPL-3+$' "$prefix/share/doc/kiv-gps/copyright" 2>/dev/null \
 
 # The gpsd plug-in, once it is built, installs beside the executable.
 plugin=""
-if ls "$KIV_BUILD_DIR"/position/*kivgps_gpsd*.so >/dev/null 2>&1; then
-    plugin="$prefix/lib/kiv-gps/position/$(basename "$(ls "$KIV_BUILD_DIR"/position/*kivgps_gpsd*.so | head -1)")"
+built=("$KIV_BUILD_DIR"/position/*kivgps_gpsd*.so)
+if [[ -f ${built[0]} ]]; then
+    plugin="$prefix/lib/kiv-gps/position/$(basename "${built[0]}")"
     [[ -f $plugin ]] || error "the gpsd plug-in is not installed in lib/kiv-gps/position/"
 else
     echo "SKIP plug-in step: the gpsd plug-in is not built in $KIV_BUILD_DIR/position/"

@@ -6,14 +6,17 @@
 set -u
 fail=0
 error() { echo "FAIL: $*" >&2; fail=1; }
-command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null \
-    || { echo "SKIP: dpkg-deb or dpkg-shlibdeps missing (dpkg-dev)"; exit 77; }
+if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
+    echo "SKIP: dpkg-deb or dpkg-shlibdeps missing (dpkg-dev)"
+    exit 77
+fi
 
 out="$KIV_TEST_WORK/package"
 (cd "$KIV_BUILD_DIR" && cpack -G DEB -B "$out") >"$KIV_TEST_WORK/cpack.log" 2>&1 \
     || { cat "$KIV_TEST_WORK/cpack.log" >&2; exit 1; }
-deb=$(ls "$out"/kiv-gps_*.deb 2>/dev/null | head -1)
-[[ -n $deb ]] || { cat "$KIV_TEST_WORK/cpack.log" >&2; echo "FAIL: no kiv-gps_*.deb" >&2; exit 1; }
+debs=("$out"/kiv-gps_*.deb)
+deb=${debs[0]}
+[[ -f $deb ]] || { cat "$KIV_TEST_WORK/cpack.log" >&2; echo "FAIL: no kiv-gps_*.deb" >&2; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5qml5 libqt5quick5 libqt5quickcontrols2-5 \

@@ -19,6 +19,8 @@ MainWindowFixture::~MainWindowFixture() = default;
 
 bool MainWindowFixture::load(const QSize &size)
 {
+    // For the tests' verifyNoQmlWarnings().
+    recordQmlWarnings();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The engine would end the test's event loops on Qt.quit(); tests watch
     // the signal instead.

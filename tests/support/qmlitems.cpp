@@ -65,6 +65,7 @@ QQuickItem *itemById(QObject *root, const QString &id)
 
 QQuickWindow *loadHostScene(QQmlApplicationEngine *engine, const QString &name)
 {
+    recordQmlWarnings();
     registerSatelliteTypes();
     configureEngine(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/hosts/%1.qml").arg(name)));
@@ -105,4 +106,11 @@ QStringList takeQmlWarnings()
     }
     s_qmlWarnings->messages.clear();
     return warnings;
+}
+
+void verifyNoQmlWarnings()
+{
+    const QStringList warnings = takeQmlWarnings();
+    if (!warnings.isEmpty())
+        QTest::qFail(qPrintable(warnings.join(QLatin1Char('\n'))), __FILE__, __LINE__);
 }

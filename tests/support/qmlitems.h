@@ -32,6 +32,9 @@ QRectF sceneRect(const QQuickItem *item);
 
 // Records, from now on, the messages that name a QML document (binding and
 // reference errors), so a test can fail on them; takeQmlWarnings() empties
-// the record.
+// the record. loadHostScene() and MainWindowFixture::load() start it.
 void recordQmlWarnings();
 QStringList takeQmlWarnings();
+// Fails the current test with the QML warnings recorded since the last
+// take; every page test's cleanup() calls it.
+void verifyNoQmlWarnings();

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-import QtQuick 2.3
+import QtQuick 2.4
 import QtQuick.Controls 2.15
 import QtGraphicalEffects 1.0
 import QtQuick.Layouts 1.15
@@ -79,9 +79,9 @@ Item {
                                                         - (legendSatelliteImage.width
                                                            + (legendGridLayout.columns - 1)
                                                            * legendGridLayout.columnSpacing)
-                    readonly property bool fitsBeside: entryLabel.implicitWidth
-                                                       - entryLabel.leftPadding
-                                                       - entryLabel.rightPadding
+                    // Measured apart from the label: the label's own implicit width is laid
+                    // out again, and announced again, whenever its width follows this.
+                    readonly property bool fitsBeside: entryMetrics.advanceWidth
                                                        <= besideWidth - space.width
 
                     // One column in landscape, three in portrait; keyed to the grid's
@@ -123,6 +123,13 @@ Item {
                             sourceBeneath: true
                             color: gSystemColor
                         }
+                    }
+
+                    TextMetrics {
+                        id: entryMetrics
+
+                        font: entryLabel.font
+                        text: entryLabel.text
                     }
 
                     Label {
