@@ -26,11 +26,11 @@
 #include "kivintegration.h"
 #include "kivversion.h"
 #include "mainwindow.h"
-#include "renderer.h"
 #include "processmemory.h"
 #include "qmlitems.h"
 #include "qmltypes.h"
 #include "qtsingleapplication.h"
+#include "renderer.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 

@@ -6,8 +6,8 @@
 // Usage: kiv-ui-shots OUTDIR [unavailable]
 // Under QT_QUICK_BACKEND=software it shows what the software renderer draws.
 #include "mainwindow.h"
-#include "renderer.h"
 #include "mainwindowfixture.h"
+#include "renderer.h"
 #include "scriptedpositioning.h"
 
 #include <QApplication>
