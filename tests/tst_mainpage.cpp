@@ -46,6 +46,8 @@ void TestMainPage::initTestCase()
 {
     fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(fixture->load());
+    // The error notice outlives the restart; no need to wait the full 5 s for it.
+    SatelliteModel::instance()->setErrorRestartDelay(100);
     for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *> {
              SatelliteModel::instance(), PositioningSystemModel::instance() })
         new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
@@ -319,6 +321,7 @@ void TestMainPage::errorNotice()
     };
     ScriptedPositioning &positioning = ScriptedPositioning::instance();
 
+    positioning.reset();
     positioning.emitError(QGeoSatelliteInfoSource::AccessError);
     QCOMPARE(title(), QStringLiteral("Error!"));
     QCOMPARE(message(),
@@ -337,8 +340,9 @@ void TestMainPage::errorNotice()
         QCOMPARE(pageArea->childAt(centre.x(), centre.y()), notice);
     }
 
-    // It outlasts the restart 5 s later, while no report comes.
-    QTest::qWait(5500);
+    // It outlasts the restart, while no report comes.
+    QTRY_VERIFY(!positioning.callsOf(QStringLiteral("satellite"), QStringLiteral("startUpdates"))
+                     .isEmpty());
     QVERIFY(notice->isVisible());
     // A newer error replaces it.
     positioning.emitError(QGeoSatelliteInfoSource::UnknownSourceError);
