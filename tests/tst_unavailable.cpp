@@ -17,7 +17,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pagesWithdrawn();
-    void titlesIgnoreClicks();
+    void titlesIgnoreClicksAndKeys();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -69,7 +69,7 @@ void TestUnavailable::pagesWithdrawn()
     QCOMPARE(notice->property("verticalAlignment").toInt(), int(Qt::AlignVCenter));
 }
 
-void TestUnavailable::titlesIgnoreClicks()
+void TestUnavailable::titlesIgnoreClicksAndKeys()
 {
     QQuickItem *toolbarList = fixture->item(QStringLiteral("toolbarList"));
     QQuickItem *chartList = fixture->item(QStringLiteral("chartList"));
@@ -82,9 +82,16 @@ void TestUnavailable::titlesIgnoreClicks()
     QVERIFY(last);
     QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
                       MainWindowFixture::sceneCentre(last));
+    // Nor do the keys that switch pages, nor does Tab reach a title.
+    fixture->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(fixture->window()));
+    QTest::keyClick(fixture->window(), Qt::Key_Right);
+    QTest::keyClick(fixture->window(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(fixture->window(), Qt::Key_Tab);
     QTest::qWait(100);
     QCOMPARE(toolbarList->property("currentIndex").toInt(), 0);
     QCOMPARE(chartList->property("currentIndex").toInt(), 0);
+    QVERIFY(!last->hasActiveFocus() && !toolbarList->hasActiveFocus());
 }
 
 QTEST_MAIN(TestUnavailable)
