@@ -3,7 +3,6 @@
 
 import QtQuick 2.3
 import QtQuick.Controls 2.15
-import QtGraphicalEffects 1.0
 import QtQuick.Layouts 1.15
 import Satellite 1.0
 
