@@ -302,9 +302,9 @@ void SatelliteModel::satellitesInUseUpdated(const QList<QGeoSatelliteInfo> &info
         if (row >= 0)
             emit dataChanged(index(row), index(row));
     }
-    // The satellites that dropped out of use, in their old order. Looking them
-    // up in the sorted report keeps this N log N; removing each reported id
-    // from the old list was quadratic.
+    // The satellites that dropped out of use, in their previous order. Each is
+    // looked up in the sorted report, so that a report of thousands of
+    // satellites still costs N log N, not N squared.
     std::sort(reported.begin(), reported.end());
     for (int id : previous) {
         if (std::binary_search(reported.cbegin(), reported.cend(), id))
