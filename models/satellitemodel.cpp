@@ -23,7 +23,7 @@ namespace {
 
 constexpr int SatelliteUpdateInterval = 2000;
 constexpr int PositionUpdateInterval = 3000;
-constexpr int ErrorRestartDelay = 5000;
+constexpr int DefaultErrorRestartDelay = 5000;
 constexpr int ResumeRestartDelay = 1000;
 
 // A guarded pointer: the QML engine deletes the singleton, and a later
@@ -42,6 +42,7 @@ bool isZeroOrMinusOne(double value)
 
 SatelliteModel::SatelliteModel(QObject *parent)
     : QAbstractListModel(parent)
+    , m_errorRestartDelay(DefaultErrorRestartDelay)
     , m_idleTime(KIdleTime::instance())
 {
     createSources();
@@ -217,6 +218,16 @@ QString SatelliteModel::positionBackend() const
     return m_positionSource ? m_positionSource->sourceName() : QString();
 }
 
+int SatelliteModel::errorRestartDelay() const
+{
+    return m_errorRestartDelay;
+}
+
+void SatelliteModel::setErrorRestartDelay(int msec)
+{
+    m_errorRestartDelay = msec;
+}
+
 void SatelliteModel::copyCoordsToClipboard()
 {
     const double lat = latitude();
@@ -246,7 +257,7 @@ void SatelliteModel::error(QGeoSatelliteInfoSource::Error error)
     default:
         break;
     }
-    restartSources(ErrorRestartDelay);
+    restartSources(m_errorRestartDelay);
 }
 
 void SatelliteModel::satellitesInViewUpdated(const QList<QGeoSatelliteInfo> &infos)
@@ -291,9 +302,9 @@ void SatelliteModel::satellitesInUseUpdated(const QList<QGeoSatelliteInfo> &info
         if (row >= 0)
             emit dataChanged(index(row), index(row));
     }
-    // The satellites that dropped out of use, in their old order. Looking them
-    // up in the sorted report keeps this N log N; removing each reported id
-    // from the old list was quadratic.
+    // The satellites that dropped out of use, in their previous order. Each is
+    // looked up in the sorted report, so that a report of thousands of
+    // satellites still costs N log N, not N squared.
     std::sort(reported.begin(), reported.end());
     for (int id : previous) {
         if (std::binary_search(reported.cbegin(), reported.cend(), id))

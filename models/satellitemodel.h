@@ -59,6 +59,11 @@ public:
     QString locationBackend() const;
     QString positionBackend() const;
 
+    // The wait between stopping the sources after an error and starting them
+    // again; tests shorten it to go through many errors quickly.
+    int errorRestartDelay() const;
+    void setErrorRestartDelay(int msec);
+
 signals:
     void unavailableChanged();
     void positionChanged();
@@ -85,6 +90,7 @@ private:
     void restartSources(int delayMs);
 
     bool m_unavailable = false;
+    int m_errorRestartDelay;
     QGeoSatelliteInfoSource *m_satelliteSource = nullptr;
     QGeoPositionInfoSource *m_positionSource = nullptr;
     QGeoPositionInfo m_lastPosition;

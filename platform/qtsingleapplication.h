@@ -3,8 +3,6 @@
 
 #pragma once
 
-#include "messageframe.h"
-
 #include <QApplication>
 #include <QScopedPointer>
 #include <QSet>
@@ -29,9 +27,6 @@ class QtSingleApplication : public QApplication
     Q_OBJECT
 
 public:
-    // Largest message the running instance accepts, in bytes of UTF-8.
-    static constexpr int MaxMessageSize = MessageFrame::MaxMessageSize;
-
     QtSingleApplication(int &argc, char **argv, bool GUIenabled = true);
     // The same with an explicit identity instead of the executable's.
     QtSingleApplication(const QString &id, int &argc, char **argv);

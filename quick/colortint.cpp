@@ -228,7 +228,6 @@ void ColorTint::setColor(const QColor &color)
     emit colorChanged();
 }
 
-// Runs on the render thread, with the main thread blocked.
 bool ColorTint::sourceBeneath() const
 {
     return m_sourceBeneath;
@@ -243,6 +242,8 @@ void ColorTint::setSourceBeneath(bool beneath)
     emit sourceBeneathChanged();
 }
 
+// Called by updatePaintNode(): on the render thread, with the main thread
+// blocked, so it may read the item; the provider's signal comes back queued.
 void ColorTint::watchProvider()
 {
     QSGTextureProvider *provider

@@ -23,7 +23,7 @@ PROGRAM_PACKAGES=(
     # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers
     libqt5svg5 qml-module-qtquick2 qml-module-qtquick-window2
     qml-module-qtquick-controls2 qml-module-qtquick-layouts
-    qml-module-qtgraphicaleffects libkf5idletime5 libgl1-mesa-dri
+    libkf5idletime5 libgl1-mesa-dri
     # the demo receiver: gpsd fed by gpsfake
     gpsd gpsd-clients
 )
@@ -32,6 +32,8 @@ TEST_PACKAGES=(
     qtbase5-private-dev
     # X server with Mesa, private D-Bus, pointer control
     qml-module-qttest xvfb xauth dbus xdotool
+    # ColorOverlay, which the tint test and the benchmark hold ColorTint against
+    qml-module-qtgraphicaleffects
     # process tests: a window manager for full screen and raising, X queries
     openbox x11-utils
     # tests: closing the window as a window manager does

@@ -7,6 +7,7 @@
 #include "gpsdsatellitesource.h"
 #include "satellitemodel.h"
 #include "skyoracle.h"
+#include "testshare.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -154,8 +155,22 @@ private slots:
                                          QStringLiteral("trimble-lassen_iq.json"),
                                          QStringLiteral("ublox-f9p-hpnmea.json"),
                                          QStringLiteral("ublox-f9p-rtcm.json") };
-        for (const QString &name : names)
-            QTest::newRow(qPrintable(name)) << folder.filePath(name) << throughModel.contains(name);
+        // What a receiver costs: the pauses of receivers() below, and a start.
+        QVector<qint64> costs;
+        for (const QString &name : names) {
+            QFile file(folder.filePath(name));
+            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const qint64 pauses = text.count("\"class\":\"TPV\"") + text.count('\n') / MaxBurst;
+            costs << (throughModel.contains(name) ? pauses * ModelEpochMsec + 1500
+                                                  : pauses * EpochMsec + 100);
+        }
+        const QVector<bool> mine = rowsOfThisShare(costs);
+        for (int row = 0; row < names.size(); ++row) {
+            const QString &name = names.at(row);
+            if (mine.at(row))
+                QTest::newRow(qPrintable(name))
+                    << folder.filePath(name) << throughModel.contains(name);
+        }
     }
 
     void receivers()

@@ -30,14 +30,18 @@ private slots:
     void exitQuitsInFullScreen();
     void errorNotice();
     void accessibleTexts();
+    void hiddenPagesCatchUp();
+    void titlesAreTabs();
+    void keysSwitchPages_data();
+    void keysSwitchPages();
     void titleWidths_data();
     void titleWidths();
-    void hiddenPagesCatchUp();
 
 private:
     QList<QQuickItem *> titles() const;
     void setFullScreen(bool fullScreen);
     void selectPage(int index);
+    void focusOnPages();
 
     std::unique_ptr<MainWindowFixture> fixture;
     QQuickItem *toolbarList = nullptr;
@@ -48,6 +52,8 @@ void TestMainPage::initTestCase()
 {
     fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(fixture->load());
+    // The error notice outlives the restart; no need to wait the full 5 s for it.
+    SatelliteModel::instance()->setErrorRestartDelay(100);
     for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *> {
              SatelliteModel::instance(), PositioningSystemModel::instance() })
         new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
@@ -230,6 +236,148 @@ void TestMainPage::exitQuitsInFullScreen()
     setFullScreen(false);
 }
 
+// For the keyboard and for assistive technology the titles are page tabs: Tab
+// goes along them and shows where it is, Space selects one, a press action
+// selects one, or quits from Exit; a click shows no focus.
+void TestMainPage::titlesAreTabs()
+{
+    setFullScreen(true);
+    selectPage(0);
+    QQuickWindow *window = fixture->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QAccessible::setActive(true);
+    const QList<QQuickItem *> items = titles();
+    const auto focusShown = [this](QQuickItem *title) {
+        const QList<QQuickItem *> children = title->childItems();
+        return std::count_if(children.cbegin(), children.cend(),
+                             [](QQuickItem *child) {
+                                 return child->isVisible() && child->property("border").isValid();
+                             })
+            == 1;
+    };
+
+    const QStringList names { QStringLiteral("RADAR"), QStringLiteral("CHART"),
+                              QStringLiteral("TOTAL"), QStringLiteral("EXIT") };
+    for (int i = 0; i < items.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *title = items.at(i);
+        QVERIFY2(title->hasActiveFocus(), qPrintable(names.at(i)));
+        QVERIFY(focusShown(title));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(title);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), names.at(i));
+        QCOMPARE(accessible->role(), i < 3 ? QAccessible::PageTab : QAccessible::Button);
+        QVERIFY(accessible->state().focused);
+        QCOMPARE(accessible->state().selected, i == 0);
+        // The text is the title's own, not a second object to read out.
+        QCOMPARE(accessible->childCount(), 0);
+        QVERIFY(accessible->actionInterface());
+    }
+
+    // Space on the focused title, back on CHART.
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(items.at(1)->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(chartList->property("currentIndex").toInt(), 1);
+    QVERIFY(QAccessible::queryAccessibleInterface(items.at(1))->state().selected);
+    QVERIFY(!QAccessible::queryAccessibleInterface(items.at(0))->state().selected);
+
+    // A screen reader's press action.
+    QSignalSpy quitSpy(&fixture->engine(), &QQmlEngine::quit);
+    QAccessibleInterface *total = QAccessible::queryAccessibleInterface(items.at(2));
+    total->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(chartList->property("currentIndex").toInt(), 2);
+    QCOMPARE(quitSpy.count(), 0);
+    QAccessibleInterface *exit = QAccessible::queryAccessibleInterface(items.at(3));
+    exit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(quitSpy.count(), 1);
+    QCOMPARE(chartList->property("currentIndex").toInt(), 2);
+
+    // A click selects without taking the focus from the page.
+    focusOnPages();
+    selectPage(0);
+    for (QQuickItem *title : items) {
+        QVERIFY(!title->hasActiveFocus());
+        QVERIFY(!focusShown(title));
+    }
+    QAccessible::setActive(false);
+    setFullScreen(false);
+}
+
+void TestMainPage::keysSwitchPages_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<QString>("focus"); // "page", "title" or "button" on the totals page
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("to");
+
+    const int none = Qt::NoModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("right") << false << "page" << 0 << int(Qt::Key_Right) << none << 1;
+    QTest::newRow("right from the last") << false << "page" << 2 << int(Qt::Key_Right) << none << 0;
+    QTest::newRow("left from the first") << false << "page" << 0 << int(Qt::Key_Left) << none << 2;
+    QTest::newRow("right on a title") << false << "title" << 1 << int(Qt::Key_Right) << none << 2;
+    QTest::newRow("left on the totals page's button")
+        << false << "button" << 2 << int(Qt::Key_Left) << none << 1;
+    QTest::newRow("ctrl+tab") << false << "page" << 1 << int(Qt::Key_Tab) << ctrl << 2;
+    QTest::newRow("ctrl+tab on the totals page's button")
+        << false << "button" << 2 << int(Qt::Key_Tab) << ctrl << 0;
+    // X11 reports Shift+Tab as Backtab.
+    QTest::newRow("ctrl+shift+tab")
+        << false << "page" << 0 << int(Qt::Key_Backtab) << ctrlShift << 2;
+    QTest::newRow("ctrl+shift+tab on a title")
+        << false << "title" << 2 << int(Qt::Key_Backtab) << ctrlShift << 1;
+    QTest::newRow("ctrl+shift+tab as tab")
+        << false << "page" << 1 << int(Qt::Key_Tab) << ctrlShift << 0;
+    QTest::newRow("right in full screen, past exit")
+        << true << "title" << 2 << int(Qt::Key_Right) << none << 0;
+    QTest::newRow("ctrl+tab in full screen, past exit")
+        << true << "page" << 2 << int(Qt::Key_Tab) << ctrl << 0;
+}
+
+void TestMainPage::keysSwitchPages()
+{
+    QFETCH(bool, fullScreen);
+    QFETCH(QString, focus);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, to);
+
+    setFullScreen(fullScreen);
+    QQuickWindow *window = fixture->window();
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    selectPage(from);
+    QQuickItem *focused = focus == QLatin1String("title") ? titles().at(from)
+        : focus == QLatin1String("button") ? fixture->item(QStringLiteral("copyCoordinatesBtn"))
+                                           : chartList;
+    focused->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(focused->hasActiveFocus());
+    QSignalSpy quitSpy(&fixture->engine(), &QQmlEngine::quit);
+
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(toolbarList->property("currentIndex").toInt(), to);
+    QCOMPARE(chartList->property("currentIndex").toInt(), to);
+    QTRY_COMPARE(chartList->property("contentX").toDouble(), to * chartList->width());
+    QCOMPARE(quitSpy.count(), 0);
+    // A focused title hands the focus on to the new one.
+    if (focus == QLatin1String("title"))
+        QVERIFY(titles().at(to)->hasActiveFocus());
+}
+
+// Away from the titles, as for a user who never pressed Tab.
+void TestMainPage::focusOnPages()
+{
+    chartList->forceActiveFocus();
+    QVERIFY(chartList->hasActiveFocus());
+}
+
 void TestMainPage::titleWidths_data()
 {
     QTest::addColumn<double>("textWidth");
@@ -248,20 +396,22 @@ void TestMainPage::titleWidths()
 
     toolbarList->setWidth(500);
     QQuickItem *title = titles().at(0);
+    QQuickItem *label = fixture->item(QStringLiteral("titleLabel"), title);
+    QVERIFY(label);
     if (textWidth > 0) {
         // Bring the text to the wanted width by its font size and letter spacing.
-        title->setProperty("text", QStringLiteral("RADAR"));
-        QFont font = title->property("font").value<QFont>();
+        label->setProperty("text", QStringLiteral("RADAR"));
+        QFont font = label->property("font").value<QFont>();
         for (int size = 8; size < 60; ++size) {
             font.setPixelSize(size);
-            title->setProperty("font", font);
-            if (title->property("contentWidth").toDouble() > textWidth - 5)
+            label->setProperty("font", font);
+            if (label->property("contentWidth").toDouble() > textWidth - 5)
                 break;
         }
-        const double missing = textWidth - title->property("contentWidth").toDouble();
+        const double missing = textWidth - label->property("contentWidth").toDouble();
         font.setLetterSpacing(QFont::AbsoluteSpacing, missing / 5);
-        title->setProperty("font", font);
-        QVERIFY(qAbs(title->property("contentWidth").toDouble() - textWidth) < 0.5);
+        label->setProperty("font", font);
+        QVERIFY(qAbs(label->property("contentWidth").toDouble() - textWidth) < 0.5);
     }
     QVERIFY(qAbs(title->width() - titleWidth) < 0.5);
     for (QQuickItem *other : titles())
@@ -321,6 +471,7 @@ void TestMainPage::errorNotice()
     };
     ScriptedPositioning &positioning = ScriptedPositioning::instance();
 
+    positioning.reset();
     positioning.emitError(QGeoSatelliteInfoSource::AccessError);
     QCOMPARE(title(), QStringLiteral("Error!"));
     QCOMPARE(message(),
@@ -339,8 +490,9 @@ void TestMainPage::errorNotice()
         QCOMPARE(pageArea->childAt(centre.x(), centre.y()), notice);
     }
 
-    // It outlasts the restart 5 s later, while no report comes.
-    QTest::qWait(5500);
+    // It outlasts the restart, while no report comes.
+    QTRY_VERIFY(!positioning.callsOf(QStringLiteral("satellite"), QStringLiteral("startUpdates"))
+                     .isEmpty());
     QVERIFY(notice->isVisible());
     // A newer error replaces it.
     positioning.emitError(QGeoSatelliteInfoSource::UnknownSourceError);
@@ -392,15 +544,21 @@ void TestMainPage::accessibleTexts()
                 continue;
             pending += item->childItems();
             const bool isText = item->inherits("QQuickText");
-            const bool isButton = item->inherits("QQuickAbstractButton");
+            // Buttons, and the titles: what Tab reaches.
+            const bool isControl = !isText && item->activeFocusOnTab();
             const QString text = item->property("text").toString();
             // Rows of the satellite list out of sight leave their texts empty.
-            if ((!isText && !isButton) || text.isEmpty())
+            if ((!isText && !isControl) || text.isEmpty())
                 continue;
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
             QVERIFY2(accessible, qPrintable(text));
             QCOMPARE(accessible->text(QAccessible::Name), text);
-            QCOMPARE(accessible->role(), isText ? QAccessible::StaticText : QAccessible::Button);
+            if (isText)
+                QCOMPARE(accessible->role(), QAccessible::StaticText);
+            else
+                QVERIFY2(accessible->role() == QAccessible::Button
+                             || accessible->role() == QAccessible::PageTab,
+                         qPrintable(text));
             ++(isText ? texts : controls);
         }
     };
@@ -422,7 +580,7 @@ void TestMainPage::accessibleTexts()
     flickable->setProperty("contentY", 0);
     // The notice, the titles, the legend, the satellites, the chart, the totals and their rows.
     QVERIFY2(texts > 100, qPrintable(QString::number(texts)));
-    QVERIFY(controls > 0); // the copy button
+    QVERIFY(controls > 3); // the titles and the copy button
 
     QQuickItem *notice = fixture->item(QStringLiteral("errorNotice"));
     QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(notice);

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "fallbackazimuths.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 
@@ -414,8 +415,9 @@ void TestSatelliteModel::azimuth()
     QFETCH(double, azimuth);
     QFETCH(bool, fallback);
 
-    // A fresh identifier per row, so each fallback is drawn here.
-    static int nextId = 1000;
+    // A fresh identifier per row, so each fallback is drawn here; of the range
+    // that is drawn and remembered, not computed from the identifier.
+    static int nextId = 600;
     const int id = nextId++;
     inView({ withAttributes(id, hasElevation, elevation, hasAzimuth, azimuth) });
     const double value = model->index(0).data(SatelliteModel::AzimuthRole).toDouble();
@@ -433,24 +435,31 @@ void TestSatelliteModel::azimuth()
     QCOMPARE(model->index(2).data(SatelliteModel::AzimuthRole).toDouble(), value);
 }
 
+// Identifiers of the range receivers use: drawn once and remembered, so later
+// draws for others do not move a satellite.
 void TestSatelliteModel::fallbackAzimuthIsStable()
 {
-    inView({ withAttributes(2000, false, 0, false, 0) });
+    static_assert(FallbackAzimuths::FirstTabledId <= 700 && 899 <= FallbackAzimuths::LastTabledId);
+    inView({ withAttributes(700, false, 0, false, 0) });
     const double first = model->index(0).data(SatelliteModel::AzimuthRole).toDouble();
     QCOMPARE(model->index(0).data(SatelliteModel::AzimuthRole).toDouble(), first);
 
-    // Out of view for a while, then back in another system and at another row.
-    inView(satellites({ 1, 2, 3 }));
+    // Out of view for a while, as others draw theirs, then back in another
+    // system and at another row.
+    Satellites others;
+    for (int id = 701; id <= 720; ++id)
+        others << withAttributes(id, false, 0, false, 0);
+    inView(others);
     inView({});
-    QGeoSatelliteInfo back = withAttributes(2000, true, -1, true, 0);
+    QGeoSatelliteInfo back = withAttributes(700, true, -1, true, 0);
     back.setSatelliteSystem(QGeoSatelliteInfo::GLONASS);
-    inView({ satellite(1), satellite(1999), back });
+    inView({ satellite(1), satellite(699), back });
     QCOMPARE(model->index(2).data(SatelliteModel::AzimuthRole).toDouble(), first);
 
     // Many identifiers draw whole degrees, not all the same.
     QSet<double> drawn;
     Satellites many;
-    for (int id = 3000; id < 3100; ++id)
+    for (int id = 800; id < 900; ++id)
         many << withAttributes(id, false, 0, false, 0);
     inView(many);
     for (const QVariant &azimuth : column(SatelliteModel::AzimuthRole)) {

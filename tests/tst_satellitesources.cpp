@@ -263,7 +263,10 @@ void TestSatelliteSources::twoErrorsOneSecondApart()
 
 void TestSatelliteSources::failingForever()
 {
+    // The cycle, not the length of the wait, which errorRestartKeepsData checks.
+    constexpr int Delay = 1000;
     createModel();
+    model->setErrorRestartDelay(Delay);
     ScriptedPositioning &control = ScriptedPositioning::instance();
     control.errorOnStart = QGeoSatelliteInfoSource::AccessError;
     QSignalSpy errors(model.get(), &SatelliteModel::errorHappened);
@@ -271,14 +274,14 @@ void TestSatelliteSources::failingForever()
     control.emitError(QGeoSatelliteInfoSource::AccessError);
 
     // Each start fails again at once: one message and one stop per cycle.
-    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 3, 2 * 5000 + 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 3, 2 * Delay + 4000);
     QCOMPARE(callCount(Satellite, Start), 2);
     QCOMPARE(callCount(Position, Start), 2);
     const QVector<qint64> stops = callTimes(Satellite, Stop);
     QCOMPARE(stops.size(), 3);
     QCOMPARE(callCount(Position, Stop), 3);
-    KIV_COMPARE_DELAY(stops.at(1) - stops.at(0), 5000);
-    KIV_COMPARE_DELAY(stops.at(2) - stops.at(1), 5000);
+    KIV_COMPARE_DELAY(stops.at(1) - stops.at(0), Delay);
+    KIV_COMPARE_DELAY(stops.at(2) - stops.at(1), Delay);
     QCOMPARE(control.calls.size(), 3 * 2 + 2 * 2);
 }
 
@@ -301,20 +304,20 @@ void TestSatelliteSources::sleepRestart()
 void TestSatelliteSources::sleepSignalRestartsTimer()
 {
     // Longer than the gap between the signals, so only the second one counts.
-    writeSettings({ { QStringLiteral("restart-after-sleep"), 5000 } });
+    writeSettings({ { QStringLiteral("restart-after-sleep"), 3000 } });
     createModel();
     ScriptedPositioning &control = ScriptedPositioning::instance();
     control.reset();
     QVERIFY(QMetaObject::invokeMethod(model.get(), "onSystemdLogindPrepareForSleep"));
-    QTest::qWait(4000);
+    QTest::qWait(2000);
     QCOMPARE(stopCount(), 0);
     const qint64 second = control.clock.elapsed();
     QVERIFY(QMetaObject::invokeMethod(model.get(), "onSystemdLogindPrepareForSleep"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(startCount(), 2, 6000 + 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(startCount(), 2, 4000 + 3000);
     QCOMPARE(stopCount(), 2);
-    KIV_COMPARE_DELAY(callTimes(Satellite, Stop).at(0) - second, 5000);
-    KIV_COMPARE_DELAY(callTimes(Satellite, Start).at(0) - second, 6000);
+    KIV_COMPARE_DELAY(callTimes(Satellite, Stop).at(0) - second, 3000);
+    KIV_COMPARE_DELAY(callTimes(Satellite, Start).at(0) - second, 4000);
 }
 
 void TestSatelliteSources::resumeRestart()

@@ -19,7 +19,7 @@ private slots:
     void cleanupTestCase();
     void cleanup() { verifyNoQmlWarnings(); }
     void pagesWithdrawn();
-    void titlesIgnoreClicks();
+    void titlesIgnoreClicksAndKeys();
 
 private:
     std::unique_ptr<MainWindowFixture> fixture;
@@ -71,7 +71,7 @@ void TestUnavailable::pagesWithdrawn()
     QCOMPARE(notice->property("verticalAlignment").toInt(), int(Qt::AlignVCenter));
 }
 
-void TestUnavailable::titlesIgnoreClicks()
+void TestUnavailable::titlesIgnoreClicksAndKeys()
 {
     QQuickItem *toolbarList = fixture->item(QStringLiteral("toolbarList"));
     QQuickItem *chartList = fixture->item(QStringLiteral("chartList"));
@@ -84,9 +84,16 @@ void TestUnavailable::titlesIgnoreClicks()
     QVERIFY(last);
     QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
                       MainWindowFixture::sceneCentre(last));
+    // Nor do the keys that switch pages, nor does Tab reach a title.
+    fixture->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(fixture->window()));
+    QTest::keyClick(fixture->window(), Qt::Key_Right);
+    QTest::keyClick(fixture->window(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(fixture->window(), Qt::Key_Tab);
     QTest::qWait(100);
     QCOMPARE(toolbarList->property("currentIndex").toInt(), 0);
     QCOMPARE(chartList->property("currentIndex").toInt(), 0);
+    QVERIFY(!last->hasActiveFocus() && !toolbarList->hasActiveFocus());
 }
 
 QTEST_MAIN(TestUnavailable)

@@ -28,7 +28,7 @@ int main(int argc, char *argv[])
     const int ids = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     QTextStream out(stdout);
 
-    // Every identifier kept, as the table was before it was bounded.
+    // Every identifier kept: the unbounded table that the bounded one is weighed against.
     size_t before = heapInUse();
     QElapsedTimer timer;
     timer.start();

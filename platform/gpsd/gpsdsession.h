@@ -23,7 +23,6 @@ class GpsdSession : public QObject
 public:
     explicit GpsdSession(const GpsdServer &server);
 
-    GpsdServer server() const { return m_server; }
     GpsdConnection *connection() { return &m_connection; }
     // What the last report was; valid while reported() is emitted.
     const GpsdDecoder &decoder() const { return m_decoder; }

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-import QtQuick 2.3
+import QtQuick 2.9
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.2
 import "./components"
@@ -11,6 +11,26 @@ Page {
     id: mainPage
 
     property int dpiRatio: 1
+
+    // Selects the page `step` away, round the three pages (never the Exit title).
+    function switchPage(step) {
+        if (!toolbarList.enabled)
+            return;
+        toolbarList.currentIndex = (toolbarList.currentIndex + step + chartList.count)
+                % chartList.count;
+    }
+
+    // Wherever the focus is: ahead of the scroll view of the totals page, which
+    // would take the arrows for a sideways scroll it does not have.
+    Shortcut {
+        sequences: ["Right", "Ctrl+Tab"]
+        onActivated: mainPage.switchPage(1)
+    }
+
+    Shortcut {
+        sequences: ["Left", "Ctrl+Shift+Tab"]
+        onActivated: mainPage.switchPage(-1)
+    }
 
     Rectangle {
         id: mainTitle
@@ -35,31 +55,71 @@ Page {
             enabled: !SatelliteModel.unavailable
             // The selection bar places itself, so it can slide and stretch.
             highlightFollowsCurrentItem: false
+            // The main page's arrow keys go round the pages.
+            keyNavigationEnabled: false
             model: root.visibility === Window.FullScreen
                    ? [qsTr("Radar"), qsTr("Chart"), qsTr("Total"), qsTr("Exit")]
                    : [qsTr("Radar"), qsTr("Chart"), qsTr("Total")]
 
-            delegate: Label {
-                text: modelData.toUpperCase()
-                color: "white"
-                font.bold: true
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            // Each title is a page tab: Tab reaches it, Space, Return or a screen
+            // reader's press action select it; the arrows are the main page's.
+            delegate: Item {
+                id: title
+
+                readonly property bool isExit: root.visibility === Window.FullScreen
+                                               && index === toolbarList.count - 1
+                readonly property string text: modelData.toUpperCase()
+
                 height: ListView.view.height
-                width: Math.max(contentWidth + 40, ListView.view.width * 0.2)
+                width: Math.max(titleLabel.contentWidth + 40, ListView.view.width * 0.2)
+                activeFocusOnTab: true
+                Accessible.role: isExit ? Accessible.Button : Accessible.PageTab
+                Accessible.name: text
+                Accessible.focusable: true
+                Accessible.focused: activeFocus
+                Accessible.selectable: !isExit
+                Accessible.selected: ListView.isCurrentItem
+                Accessible.onPressAction: activate()
+                Keys.onSpacePressed: activate()
+                Keys.onReturnPressed: activate()
+                Keys.onEnterPressed: activate()
+
+                function activate() {
+                    if (isExit) {
+                        Qt.quit();
+                        return;
+                    }
+                    toolbarList.currentIndex = index;
+                }
+
+                // Where the keyboard is; a click gives no focus, so the mouse never shows it.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 3
+                    visible: title.activeFocus
+                    color: "transparent"
+                    radius: 2
+                    border.color: "white"
+                }
+
+                Label {
+                    id: titleLabel
+
+                    anchors.fill: parent
+                    text: title.text
+                    color: "white"
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    // The title says it already.
+                    Accessible.ignored: true
+                }
 
                 MouseArea {
                     id: mouseArea
 
                     anchors.fill: parent
-                    onClicked: {
-                        if (root.visibility === Window.FullScreen
-                                && index === toolbarList.count - 1) {
-                            Qt.quit();
-                            return;
-                        }
-                        toolbarList.currentIndex = index;
-                    }
+                    onClicked: title.activate()
                 }
             }
 
@@ -137,6 +197,7 @@ Page {
         currentIndex: 0
         // Keeps every page alive, so switching never reloads one.
         cacheBuffer: Math.max(1, width * count)
+        keyNavigationEnabled: false
         clip: true
         enabled: !SatelliteModel.unavailable
         visible: enabled

@@ -30,6 +30,13 @@ public:
     bool start(quint16 port, const QString &log, double cycle,
                const QStringList &extraArguments = QStringList())
     {
+        return launch(port, log, cycle, extraArguments) && waitUntilUp();
+    }
+
+    // start() in two halves, so that several gpsds come up at the same time.
+    bool launch(quint16 port, const QString &log, double cycle,
+                const QStringList &extraArguments = QStringList())
+    {
         m_port = port;
         QStringList arguments { QStringLiteral("gpsfake"), QStringLiteral("-q"),
                                 QStringLiteral("-c"),      QString::number(cycle),
@@ -42,15 +49,18 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("setsid"), arguments);
-        if (!m_process.waitForStarted())
-            return false;
-        // Up once gpsd accepts connections. The probing keeps the event loop
-        // running, so that event-loop watchdogs measure the code under test only.
+        return m_process.waitForStarted();
+    }
+
+    // Up once gpsd accepts connections. The probing keeps the event loop
+    // running, so that event-loop watchdogs measure the code under test only.
+    bool waitUntilUp()
+    {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
             QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, port);
+            probe.connectToHost(QHostAddress::LocalHost, m_port);
             while (probe.state() == QAbstractSocket::HostLookupState
                    || probe.state() == QAbstractSocket::ConnectingState)
                 QTest::qWait(10);

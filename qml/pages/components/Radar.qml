@@ -3,7 +3,6 @@
 
 import QtQuick 2.4
 import QtQuick.Controls 2.15
-import QtGraphicalEffects 1.0
 import QtQuick.Layouts 1.15
 import Satellite 1.0
 
@@ -115,8 +114,8 @@ Item {
                             source: "qrc:/qml/images/gps-satellite.png"
                         }
 
-                        // ColorOverlay's shader over the icon. A ColorOverlay here drew its
-                        // source into a texture of its own on every frame.
+                        // ColorOverlay's shader over the icon, without the texture of its
+                        // own that a ColorOverlay would draw its source into on every frame.
                         ColorTint {
                             anchors.fill: legendSatelliteImage
                             source: legendSatelliteImage
@@ -218,7 +217,7 @@ Item {
 
                     // ColorOverlay's own shader over the icon, in one node that merges with
                     // the other satellites' of the same colour: one draw per colour, where an
-                    // Image and a ShaderEffect took two draws a satellite.
+                    // Image and a ShaderEffect would take two draws a satellite.
                     ColorTint {
                         anchors.fill: satelliteImage
                         source: satelliteImage
