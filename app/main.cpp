@@ -1,16 +1,11 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "kivintegration.h"
-#include "kivversion.h"
-#include "mainwindow.h"
-#include "qmltypes.h"
 #include "qtsingleapplication.h"
-#include "renderer.h"
+#include "startup.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QIcon>
 #include <QQmlApplicationEngine>
 
 #include <cstdio>
@@ -33,10 +28,9 @@ void reportUnanswered(const QtSingleApplication &app)
 
 int main(int argc, char *argv[])
 {
-    setOpenGlDefaults();
-    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    prepareProcess();
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-    kivInit(KIV_VERSION_STRING, "GPS");
+    nameApplication();
 
     if (app->isRunning()) {
         if (!app->sendMessage(QStringLiteral("raise"), 5000))
@@ -44,9 +38,6 @@ int main(int argc, char *argv[])
         app.reset();
         return -1;
     }
-
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
-    registerSatelliteTypes();
 
     auto parser = std::make_unique<QCommandLineParser>();
     parser->addHelpOption();
@@ -56,7 +47,7 @@ int main(int argc, char *argv[])
     modeOption->setDefaultValue(QStringLiteral("single"));
     parser->addOption(*modeOption);
     parser->process(*app);
-    chooseSceneGraphBackend();
+    prepareWindow();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QObject *window = loadMainWindow(*engine, app.get());

@@ -23,20 +23,15 @@
 #include "pagestrip.h"
 #include "threadclocks.h"
 
-#include "kivintegration.h"
-#include "kivversion.h"
-#include "mainwindow.h"
 #include "processmemory.h"
 #include "qmlitems.h"
-#include "qmltypes.h"
 #include "qtsingleapplication.h"
-#include "renderer.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QGeoPositionInfo>
-#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -209,20 +204,16 @@ public:
     bool start(int &argc, char **argv)
     {
         m_mainNs = FrameProbe::monotonicNs();
-        if (m_options.app)
-            setOpenGlDefaults();
-        QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
         if (m_options.app) {
             // The start-up of kiv-gps, in its order.
+            prepareProcess();
             auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-            kivInit(KIV_VERSION_STRING, "GPS");
+            nameApplication();
             if (app->isRunning()) {
                 fprintf(stderr, "kiv-bench: another instance is running\n");
                 return false;
             }
-            QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
-            chooseSceneGraphBackend();
-            registerSatelliteTypes();
+            prepareWindow();
             // Registered last, a type of the same name and version wins.
             if (m_options.overlayTint)
                 qmlRegisterType(QUrl(QStringLiteral("qrc:/bench/OverlayTint.qml")), "Satellite", 1,
@@ -231,6 +222,7 @@ public:
             loadMainWindow(*m_engine, app.get());
             m_app = std::move(app);
         } else {
+            QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
             m_app = std::make_unique<QApplication>(argc, argv);
             m_engine = std::make_unique<QQmlApplicationEngine>();
             m_engine->rootContext()->setContextProperty(QStringLiteral("benchWidth"),

@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "kivintegration.h"
-#include "kivversion.h"
 #include "satellitemodel.h"
+#include "startup.h"
 #include "testsupport.h"
 
 #include <KIdleTime>
@@ -38,7 +37,7 @@ void TestIdleRestart::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is not installed");
-    kivInit(KIV_VERSION_STRING, "GPS");
+    nameApplication();
 }
 
 void TestIdleRestart::cleanup()

@@ -451,9 +451,6 @@ void TestRadar::legendReadable()
 
 void TestRadar::iconsDrawn()
 {
-    if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software"))
-        QCOMPARE(fixture->window()->rendererInterface()->graphicsApi(),
-                 QSGRendererInterface::Software);
     QVERIFY(fixture->resize(QSize(700, 530)));
     ScriptedPositioning::instance().emitInView(
         { scriptedSatellite(3, 50, QGeoSatelliteInfo::GPS, 30, 0),

@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "mainwindow.h"
-#include "qmltypes.h"
 #include "qtsingleapplication.h"
+#include "startup.h"
 
 #include <QDirIterator>
 #include <QQmlApplicationEngine>
@@ -46,7 +45,7 @@ private:
 
 void TestResources::initTestCase()
 {
-    registerSatelliteTypes();
+    prepareWindow();
     engine = std::make_unique<QQmlApplicationEngine>();
     configureEngine(*engine);
 }
@@ -155,7 +154,7 @@ void TestResources::cleanupTestCase()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    prepareProcess();
     QtSingleApplication app(QStringLiteral("tst_resources"), argc, argv);
     TestResources test(&app);
     return QTest::qExec(&test, argc, argv);

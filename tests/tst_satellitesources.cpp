@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "kivintegration.h"
-#include "kivversion.h"
 #include "satellitemodel.h"
+#include "startup.h"
 #include "testsupport.h"
 
 #include <KIdleTime>
@@ -77,7 +76,7 @@ private:
 
 void TestSatelliteSources::initTestCase()
 {
-    kivInit(KIV_VERSION_STRING, "GPS");
+    nameApplication();
     QVERIFY(settingsPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QVERIFY(settingsPath().endsWith(QLatin1String("/kiv/gps.conf")));
 }

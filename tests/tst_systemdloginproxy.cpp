@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "kivintegration.h"
-#include "kivversion.h"
 #include "satellitemodel.h"
+#include "startup.h"
 #include "systemdloginproxy.h"
 #include "testsupport.h"
 
@@ -41,7 +40,7 @@ private:
 
 void TestSystemdLoginProxy::initTestCase()
 {
-    kivInit(KIV_VERSION_STRING, "GPS");
+    nameApplication();
     // Never the machine's own bus.
     QVERIFY(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS")
                 .contains(qEnvironmentVariable("KIV_TEST_WORK")));

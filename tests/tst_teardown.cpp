@@ -1,12 +1,11 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "kivintegration.h"
-#include "kivversion.h"
 #include "positioningsystemmodel.h"
 #include "qmltypes.h"
 #include "satellitemodel.h"
 #include "satelliteproxymodel.h"
+#include "startup.h"
 #include "testsupport.h"
 
 #include <QPointer>
@@ -30,7 +29,7 @@ private slots:
 
 void TestTeardown::initTestCase()
 {
-    kivInit(KIV_VERSION_STRING, "GPS");
+    nameApplication();
     registerSatelliteTypes();
 }
 

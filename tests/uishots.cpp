@@ -5,10 +5,9 @@
 // GLONASS satellites and saves screenshots of its states into a folder.
 // Usage: kiv-ui-shots OUTDIR [unavailable]
 // Under QT_QUICK_BACKEND=software it shows what the software renderer draws.
-#include "mainwindow.h"
 #include "mainwindowfixture.h"
-#include "renderer.h"
 #include "scriptedpositioning.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QGeoPositionInfo>
@@ -44,8 +43,6 @@ int main(int argc, char *argv[])
     // The scripted positioning plug-in only serves test processes.
     qputenv("QT_QTESTLIB_RUNNING", "1");
     QApplication app(argc, argv);
-    // The renderer the program would choose here.
-    chooseSceneGraphBackend();
     const QStringList args = app.arguments();
     if (args.size() < 2)
         return 2;

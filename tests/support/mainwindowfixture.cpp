@@ -3,16 +3,15 @@
 
 #include "mainwindowfixture.h"
 
-#include "mainwindow.h"
 #include "qmlitems.h"
-#include "qmltypes.h"
+#include "startup.h"
 
 #include <QCoreApplication>
 #include <QtTest>
 
 MainWindowFixture::MainWindowFixture()
 {
-    registerSatelliteTypes();
+    prepareWindow();
 }
 
 MainWindowFixture::~MainWindowFixture() = default;

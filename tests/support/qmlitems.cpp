@@ -3,9 +3,8 @@
 
 #include "qmlitems.h"
 
-#include "mainwindow.h"
 #include "messagecatcher.h"
-#include "qmltypes.h"
+#include "startup.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -66,7 +65,7 @@ QQuickItem *itemById(QObject *root, const QString &id)
 QQuickWindow *loadHostScene(QQmlApplicationEngine *engine, const QString &name)
 {
     recordQmlWarnings();
-    registerSatelliteTypes();
+    prepareWindow();
     configureEngine(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/hosts/%1.qml").arg(name)));
     const QList<QObject *> roots = engine->rootObjects();

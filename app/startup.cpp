@@ -1,10 +1,35 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "mainwindow.h"
+#include "startup.h"
 
+#include "kivintegration.h"
+#include "kivversion.h"
+#include "qmltypes.h"
+#include "renderer.h"
+
+#include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+
+void prepareProcess()
+{
+    setOpenGlDefaults();
+    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+}
+
+void nameApplication()
+{
+    kivInit(KIV_VERSION_STRING, "GPS");
+}
+
+void prepareWindow()
+{
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
+    chooseSceneGraphBackend();
+    registerSatelliteTypes();
+}
 
 void configureEngine(QQmlEngine &engine)
 {
