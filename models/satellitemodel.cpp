@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSettings>
 #include <QtMath>
 
 #include <algorithm>
@@ -56,8 +55,7 @@ SatelliteModel::SatelliteModel(QObject *parent)
     connect(m_loginProxy, &SystemdLoginProxy::PrepareForSleep, this,
             &SatelliteModel::onSystemdLogindPrepareForSleep);
 
-    QSettings settings;
-    const RestartSettings restart = RestartSettings::read(settings);
+    const RestartSettings restart = RestartSettings::load();
     // KIdleTime reports a zero or negative idle time at once and again after
     // every input event, which would restart the sources all the time.
     if (restart.idleRestart > 0)
