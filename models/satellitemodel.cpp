@@ -335,6 +335,9 @@ double SatelliteModel::azimuthByRow(int row) const
     if (!info.hasAttribute(QGeoSatelliteInfo::Azimuth))
         return FallbackAzimuths::azimuth(info.satelliteIdentifier());
     const double azimuth = info.attribute(QGeoSatelliteInfo::Azimuth);
+    // No direction at all: as good as none reported.
+    if (!qIsFinite(azimuth))
+        return FallbackAzimuths::azimuth(info.satelliteIdentifier());
     if (!isZeroOrMinusOne(azimuth))
         return azimuth;
     if (!isZeroOrMinusOne(info.attribute(QGeoSatelliteInfo::Elevation)))
