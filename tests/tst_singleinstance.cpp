@@ -452,7 +452,9 @@ void TestSingleInstance::strangeLockPath()
     QFETCH(bool, takenOver);
     const QString path = lockPath();
     const QByteArray native = QFile::encodeName(path);
-    // What an earlier test's instance left behind on SIGTERM.
+    // What an earlier test's instance left behind on SIGTERM, or an earlier row.
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QVERIFY(QDir(path).removeRecursively());
     QFile::remove(path);
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("precious"));
