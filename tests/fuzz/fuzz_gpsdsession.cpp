@@ -42,8 +42,9 @@ constexpr int Interval = 20;
 // All waiting of one input together: the fuzzer needs many runs a second.
 constexpr int WaitBudget = 250;
 
-const QByteArray Greeting = R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})"
-                            "\n";
+const QByteArray Greeting
+    = R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})"
+      "\n";
 
 // Plays gpsd: greets every client and answers its probes.
 class Server : public QObject
@@ -107,8 +108,7 @@ struct Watch
     {
         if (failed)
             KIV_FUZZ_CHECK(holdsNothing());
-        for (const QGeoSatelliteInfo &info :
-             feed->satellitesInView() + feed->satellitesInUse()) {
+        for (const QGeoSatelliteInfo &info : feed->satellitesInView() + feed->satellitesInUse()) {
             KIV_FUZZ_CHECK(info.signalStrength() >= -1);
             for (auto attribute : { QGeoSatelliteInfo::Elevation, QGeoSatelliteInfo::Azimuth }) {
                 if (info.hasAttribute(attribute))
@@ -127,7 +127,9 @@ struct Watch
         QObject::connect(feed, &GpsdFeed::updated, [this] {
             // Nothing reaches a source that neither runs nor asked.
             KIV_FUZZ_CHECK(running || requested);
-            requested = false;
+            // Data answers a request; news of nothing (a device gone) does not.
+            if (!holdsNothing())
+                requested = false;
             check();
         });
         QObject::connect(feed, &GpsdFeed::requestTimedOut, [this] { requested = false; });
