@@ -249,6 +249,9 @@ void QtSingleApplication::readFrom(QLocalSocket *socket)
     socket->skip(frameSize);
     m_answered.insert(socket);
     socket->write(&Ack, 1);
+    // Out now: the peer may be dropped for a newcomer before the event loop
+    // would write it.
+    socket->flush();
     socket->disconnectFromServer();
     emit messageReceived(message);
 }
