@@ -3,7 +3,6 @@
 
 #include "instancelock.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,11 +24,6 @@ namespace {
 constexpr int FolderGuardWait = 500;
 // Attempts when the path keeps changing under us.
 constexpr int MaxAttempts = 8;
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("InstanceLock", text);
-}
 
 QString systemError(int error)
 {
@@ -74,18 +68,18 @@ bool isOwnLockFile(const struct stat &st)
 QString kindOf(const struct stat &st)
 {
     if (S_ISDIR(st.st_mode))
-        return tr("a folder");
+        return InstanceLock::tr("a folder");
     if (S_ISLNK(st.st_mode))
-        return tr("a symbolic link");
+        return InstanceLock::tr("a symbolic link");
     if (S_ISFIFO(st.st_mode))
-        return tr("a FIFO");
+        return InstanceLock::tr("a FIFO");
     if (S_ISSOCK(st.st_mode))
-        return tr("a socket");
+        return InstanceLock::tr("a socket");
     if (!S_ISREG(st.st_mode))
-        return tr("a device");
+        return InstanceLock::tr("a device");
     if (st.st_uid != ::geteuid())
-        return tr("a file of another user");
-    return tr("a file with other names too");
+        return InstanceLock::tr("a file of another user");
+    return InstanceLock::tr("a file with other names too");
 }
 
 } // namespace
@@ -126,9 +120,10 @@ bool InstanceLock::tryOnce(Result *result)
             // Removing a link never touches what it points to.
             const int removed = S_ISDIR(entry.st_mode) ? ::rmdir(m_native.constData())
                                                        : ::unlink(m_native.constData());
-            if (removed != 0 && errno != ENOENT) {
+            const int error = errno;
+            if (removed != 0 && error != ENOENT) {
                 m_error = tr("the lock %1 is %2 that cannot be removed (%3)")
-                              .arg(m_path, kindOf(entry), systemError(errno));
+                              .arg(m_path, kindOf(entry), systemError(error));
                 return true;
             }
             m_replaced = kindOf(entry);
@@ -137,8 +132,8 @@ bool InstanceLock::tryOnce(Result *result)
         // A stray chmod must not keep its owner out of the lock for good.
         if (::access(m_native.constData(), R_OK | W_OK) != 0)
             ::chmod(m_native.constData(), (entry.st_mode & 07777) | S_IRUSR | S_IWUSR);
-    } else if (errno != ENOENT) {
-        m_error = tr("cannot look at the lock %1 (%2)").arg(m_path, systemError(errno));
+    } else if (const int error = errno; error != ENOENT) {
+        m_error = tr("cannot look at the lock %1 (%2)").arg(m_path, systemError(error));
         return true;
     }
 
@@ -146,14 +141,15 @@ bool InstanceLock::tryOnce(Result *result)
     const int fd = ::open(m_native.constData(),
                           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        switch (errno) {
+        const int error = errno;
+        switch (error) {
         case ELOOP: // something else took the path since the look above
         case EISDIR:
         case ENXIO:
         case ENOENT:
             return false;
         default:
-            m_error = tr("cannot make the lock %1 (%2)").arg(m_path, systemError(errno));
+            m_error = tr("cannot make the lock %1 (%2)").arg(m_path, systemError(error));
             return true;
         }
     }

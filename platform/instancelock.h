@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <sys/types.h>
@@ -16,6 +17,8 @@
 // through: it is removed and a lock file made in its place.
 class InstanceLock
 {
+    Q_DECLARE_TR_FUNCTIONS(InstanceLock)
+
 public:
     enum Result {
         Acquired,

@@ -219,6 +219,7 @@ private slots:
     void closingTheWindowReleasesTheInstance();
     void hostilePeers_data();
     void hostilePeers();
+    void busyPeerCannotHoldOffARaise_data();
     void busyPeerCannotHoldOffARaise();
     void unsafeRuntimeFolderIsNotUsed();
 
@@ -420,7 +421,9 @@ void TestSingleInstance::lockLeftBehindIsTakenOver()
 
     AppProcess successor;
     const QString window = startPrimary(successor);
-    QVERIFY2(!window.isEmpty(), "no new primary after a crash");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable(QStringLiteral("no new primary after a crash: %1")
+                            .arg(QString::fromLocal8Bit(successor.readAllStandardError()))));
     QCOMPARE(successor.state(), QProcess::Running);
     hide(window, true);
     verifyLaterStartRaises(window, {});
@@ -715,17 +718,28 @@ void TestSingleInstance::hostilePeers()
     verifyLaterStartRaises(window, {});
 }
 
-// A peer that keeps 100 connections open, dropped or not, cannot keep later
-// starts from raising the window.
+void TestSingleInstance::busyPeerCannotHoldOffARaise_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::newRow("100") << 100;
+    // More than the instance serves at once: each newcomer makes the oldest go.
+    QTest::newRow("300") << 300;
+}
+
+// A peer that keeps its connections open, reconnecting each one as soon as it
+// is dropped, cannot keep later starts from raising the window.
 void TestSingleInstance::busyPeerCannotHoldOffARaise()
 {
+    QFETCH(int, connections);
     AppProcess primary;
     const QString window = startPrimary(primary);
     QVERIFY(!window.isEmpty());
     const QStringList sockets = filesIn(runtimeFolder(), QStringLiteral("*.socket"));
     QCOMPARE(sockets.size(), 1);
-    BusyPeer peer(runtimeFolder() + QLatin1Char('/') + sockets.constFirst(), 100);
-    QTRY_COMPARE(peer.open(), 100);
+    BusyPeer peer(runtimeFolder() + QLatin1Char('/') + sockets.constFirst(), connections);
+    // Every connection dropped once and back: the instance is as busy as it gets.
+    QTRY_VERIFY_WITH_TIMEOUT(peer.reconnects() >= 2 * connections, 15000);
+    QVERIFY(peer.open() > connections / 2);
 
     const qint64 ticksBefore = cpuTicks(primary.processId());
     QElapsedTimer clock;
@@ -745,8 +759,8 @@ void TestSingleInstance::busyPeerCannotHoldOffARaise()
     const double cpu = double(cpuTicks(primary.processId()) - ticksBefore) / ::sysconf(_SC_CLK_TCK)
         / (clock.elapsed() / 1000.0);
     qInfo("10 raises, the slowest start %lld ms; the instance used %.0f %% of a core; the peer "
-          "connected %d times",
-          slowest, cpu * 100, peer.reconnects());
+          "had %d connections open and had connected %d times",
+          slowest, cpu * 100, peer.open(), peer.reconnects());
     QCOMPARE(primary.state(), QProcess::Running);
 }
 
