@@ -3,9 +3,12 @@
 
 #include "restartsettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -29,10 +32,53 @@ RestartSettings RestartSettings::read(QSettings &settings)
     const bool writeDefaults = isRewritable(settings);
     RestartSettings values;
     values.idleRestart = readValue(settings, IdleRestartKey, DefaultIdleRestart, writeDefaults);
+    // Milliseconds meant as seconds (5) would restart the sources at every
+    // pause of the pointer.
+    if (values.idleRestart > 0)
+        values.idleRestart = qMax(values.idleRestart, MinimumIdleRestart);
     // QTimer refuses negative intervals and would never fire.
     values.restartAfterSleep = qMax(
         0, readValue(settings, RestartAfterSleepKey, DefaultRestartAfterSleep, writeDefaults));
     return values;
+}
+
+RestartSettings RestartSettings::load()
+{
+    if (!filesFit(defaultFiles()))
+        return {};
+    QSettings settings;
+    return read(settings);
+}
+
+QStringList RestartSettings::defaultFiles()
+{
+    // As QSettings() names them on XDG platforms: the application's file and
+    // the organisation's, in the user's folder and in every system folder.
+    QString organisation = QCoreApplication::organizationName();
+    if (organisation.isEmpty())
+        organisation = QCoreApplication::organizationDomain();
+    if (organisation.isEmpty())
+        organisation = QStringLiteral("Unknown Organization");
+    const QString application = QCoreApplication::applicationName();
+    const QString extension = QStringLiteral(".conf");
+    QStringList files;
+    for (const QString &folder :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        if (!application.isEmpty())
+            files << folder + QLatin1Char('/') + organisation + QLatin1Char('/') + application
+                    + extension;
+        files << folder + QLatin1Char('/') + organisation + extension;
+    }
+    return files;
+}
+
+bool RestartSettings::filesFit(const QStringList &files)
+{
+    return std::all_of(files.cbegin(), files.cend(), [](const QString &path) {
+        // Through links, as Qt reads them.
+        const QFileInfo file(path);
+        return !file.exists() || (file.isFile() && file.size() <= MaxFileSize);
+    });
 }
 
 bool RestartSettings::isRewritable(const QSettings &settings)

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QStringList>
+
 class QSettings;
 
 // The two restart times the user may tune in the settings file, in
@@ -11,8 +13,14 @@ struct RestartSettings
 {
     static constexpr int DefaultIdleRestart = 300000;
     static constexpr int DefaultRestartAfterSleep = 10000;
+    // Shorter idle times read as this: a pause in ordinary use is not an
+    // absence, and a restart leaves a gap of seconds in the data.
+    static constexpr int MinimumIdleRestart = 10000;
+    // A settings file larger than this is not read: a real one is some tens of
+    // bytes, and Qt parses the whole file into memory before the window shows.
+    static constexpr qint64 MaxFileSize = 64 * 1024;
 
-    // Zero or less: no restart after idle time.
+    // Zero or less: no restart after idle time; else at least MinimumIdleRestart.
     int idleRestart = DefaultIdleRestart;
     // Never negative.
     int restartAfterSleep = DefaultRestartAfterSleep;
@@ -20,6 +28,16 @@ struct RestartSettings
     // Reads both values and adds a missing one with its default, but only to
     // a file that parsed cleanly: the caller's settings object writes it back.
     static RestartSettings read(QSettings &settings);
+
+    // read() on the application's default settings, unless one of its files
+    // is too large or not a file at all (a FIFO would block the start, a
+    // device never end): then the defaults, and no file is read or written.
+    static RestartSettings load();
+
+    // The files that a default QSettings reads, the user's own first.
+    static QStringList defaultFiles();
+    // Whether every one of them is missing or a regular file of at most MaxFileSize.
+    static bool filesFit(const QStringList &files);
 
     // Whether QSettings can write the file back without losing a line of it.
     // Its parser drops lines it does not understand, and comments, without

@@ -12,7 +12,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSettings>
 #include <QtMath>
 
 #include <algorithm>
@@ -57,8 +56,7 @@ SatelliteModel::SatelliteModel(QObject *parent)
     connect(m_loginProxy, &SystemdLoginProxy::PrepareForSleep, this,
             &SatelliteModel::onSystemdLogindPrepareForSleep);
 
-    QSettings settings;
-    const RestartSettings restart = RestartSettings::read(settings);
+    const RestartSettings restart = RestartSettings::load();
     // KIdleTime reports a zero or negative idle time at once and again after
     // every input event, which would restart the sources all the time.
     if (restart.idleRestart > 0)
@@ -348,6 +346,9 @@ double SatelliteModel::azimuthByRow(int row) const
     if (!info.hasAttribute(QGeoSatelliteInfo::Azimuth))
         return FallbackAzimuths::azimuth(info.satelliteIdentifier());
     const double azimuth = info.attribute(QGeoSatelliteInfo::Azimuth);
+    // No direction at all: as good as none reported.
+    if (!qIsFinite(azimuth))
+        return FallbackAzimuths::azimuth(info.satelliteIdentifier());
     if (!isZeroOrMinusOne(azimuth))
         return azimuth;
     if (!isZeroOrMinusOne(info.attribute(QGeoSatelliteInfo::Elevation)))

@@ -3,6 +3,7 @@
 
 #include "qtsingleapplication.h"
 
+#include "instancelock.h"
 #include "messageframe.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
 
@@ -26,13 +26,10 @@ namespace {
 constexpr char Ack = 'A';
 // A peer that is still not done after this long is dropped.
 constexpr int PeerTimeout = 2000;
-// More peers at once than this are refused, so a flood cannot pile up.
-constexpr int MaxConnections = 16;
-// A live instance keeps a file lock on its lock file, so its lock is never
-// taken over however old. A lock file without one, whatever it holds, is
-// taken over once it is this old: younger, it may be one that another start
-// has only just created.
-constexpr int StaleLockTime = 1000;
+// More peers at once than this, and the oldest goes: a flood costs us a
+// bounded number of descriptors (QLocalServer closes for good when accept()
+// fails for want of them).
+constexpr int MaxConnections = 128;
 
 bool isPrivateFolder(const QString &path)
 {
@@ -90,18 +87,6 @@ QStringList serverNames(const QString &folder, const QString &id)
     return { beside, fallback };
 }
 
-// A lock file that its owner cannot read or write (a stray chmod, a umask
-// that leaves the owner out) would never be taken over.
-void makeAccessible(const QString &path)
-{
-    struct stat st;
-    const QByteArray native = QFile::encodeName(path);
-    if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()
-        || ::access(native.constData(), R_OK | W_OK) == 0)
-        return;
-    ::chmod(native.constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
-}
-
 QString programName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -142,22 +127,27 @@ void QtSingleApplication::init(const QString &id)
     m_lockFolder = folder;
     m_serverNames = serverNames(folder, id);
 
-    const QString lockFile = folder + QLatin1Char('/') + id + QStringLiteral(".lock");
-    makeAccessible(lockFile);
-    m_lock.reset(new QLockFile(lockFile));
-    m_lock->setStaleLockTime(StaleLockTime);
-    if (m_lock->tryLock(0)) {
+    m_lock.reset(new InstanceLock(folder + QLatin1Char('/') + id + QStringLiteral(".lock")));
+    switch (m_lock->acquire()) {
+    case InstanceLock::Acquired: {
+        if (!m_lock->replaced().isEmpty())
+            say(tr("the lock %1 was %2; replaced it by a lock file.")
+                    .arg(m_lock->path(), m_lock->replaced()));
         QString error;
         if (!startServer(&error)) {
             // Holding the lock without listening would lock every later start out.
-            m_lock->unlock();
+            m_lock->release();
             runAlone(tr("cannot listen for later starts in %1 or %2 (%3)")
                          .arg(folder, temporaryFolder(), error));
         }
-    } else if (m_lock->error() == QLockFile::LockFailedError) {
+        break;
+    }
+    case InstanceLock::HeldByOther:
         m_running = true;
-    } else {
-        runAlone(tr("cannot create the lock in %1").arg(folder));
+        break;
+    case InstanceLock::Unusable:
+        runAlone(m_lock->errorString());
+        break;
     }
 }
 
@@ -186,9 +176,12 @@ bool QtSingleApplication::startServer(QString *error)
 
 void QtSingleApplication::runAlone(const QString &reason)
 {
-    const QString line
-        = tr("%1: %2; running on its own, so a later start will open a second window.")
-              .arg(programName(), reason);
+    say(tr("%1; running on its own, so a later start will open a second window.").arg(reason));
+}
+
+void QtSingleApplication::say(const QString &text)
+{
+    const QString line = programName() + QStringLiteral(": ") + text;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
@@ -205,28 +198,33 @@ QString QtSingleApplication::lockFolder() const
 void QtSingleApplication::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (m_openConnections >= MaxConnections) {
-            drop(socket);
-            continue;
-        }
-        ++m_openConnections;
+        // Full: the oldest peer makes room. A later start sends its message
+        // as it connects and is answered at once, so the oldest is always an
+        // idle or slow one, and a newcomer is never turned away.
+        if (m_peers.size() >= MaxConnections)
+            drop(m_peers.constFirst());
+        m_peers.append(socket);
         // Never buffer more than one message: a flood stays in the peer's pipe.
         socket->setReadBufferSize(MessageFrame::MaxFrameSize);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] {
-            --m_openConnections;
-            m_answered.remove(socket);
-        });
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        QTimer::singleShot(PeerTimeout, socket, [socket] { drop(socket); });
+        QTimer::singleShot(PeerTimeout, socket, [this, socket] { drop(socket); });
         readFrom(socket);
     }
 }
 
+void QtSingleApplication::forget(QLocalSocket *socket)
+{
+    m_peers.removeOne(socket);
+    m_answered.remove(socket);
+}
+
 void QtSingleApplication::drop(QLocalSocket *socket)
 {
-    // abort() does not always emit disconnected(): delete explicitly, so a
-    // dropped peer never keeps its place among the open connections.
+    // Its place is free at once, not when the deferred delete comes round.
+    forget(socket);
+    // abort() does not always emit disconnected(): delete explicitly.
     socket->abort();
     socket->deleteLater();
 }
@@ -251,6 +249,9 @@ void QtSingleApplication::readFrom(QLocalSocket *socket)
     socket->skip(frameSize);
     m_answered.insert(socket);
     socket->write(&Ack, 1);
+    // Out now: the peer may be dropped for a newcomer before the event loop
+    // would write it.
+    socket->flush();
     socket->disconnectFromServer();
     emit messageReceived(message);
 }
@@ -263,8 +264,8 @@ bool QtSingleApplication::sendMessage(const QString &message, int timeout)
     if (frame.isEmpty())
         return false;
 
-    // The running instance may still be starting its server, or be busy with
-    // its limit of peers and drop us unanswered: try again until the deadline.
+    // The running instance may still be starting its server, or have dropped
+    // us to make room among a flood of peers: try again until the deadline.
     const QDeadlineTimer deadline(qMax(0, timeout));
     do {
         for (const QString &name : qAsConst(m_serverNames)) {

@@ -8,10 +8,10 @@
 #include <QSet>
 #include <QStringList>
 
+class InstanceLock;
 class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 // A QApplication that knows whether another instance of the same executable
 // runs for the same user, and passes short text messages to it.
@@ -20,8 +20,9 @@ class QLockFile;
 // ($XDG_RUNTIME_DIR, else a private folder under the temporary folder) and
 // listens on a local socket beside it, or in the private folder under the
 // temporary folder when that path is too long for a socket. A lock that no
-// live process holds is taken over. Where no folder works, the instance runs
-// on its own and says so, so that nobody is ever locked out.
+// live process holds is taken over, and whatever else sits at its path is
+// replaced. Where no folder works, the instance runs on its own and says so,
+// so that nobody is ever locked out.
 class QtSingleApplication : public QApplication
 {
     Q_OBJECT
@@ -49,18 +50,22 @@ private:
     bool startServer(QString *error);
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
-    static void drop(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
+    void forget(QLocalSocket *socket);
     bool deliver(const QString &serverName, const QByteArray &frame,
                  const QDeadlineTimer &deadline) const;
     static void runAlone(const QString &reason);
+    // One line on standard error, after the program's name.
+    static void say(const QString &text);
 
     QString m_lockFolder;
     // Where the running instance may listen, in the order it tries them.
     QStringList m_serverNames;
-    QScopedPointer<QLockFile> m_lock;
+    QScopedPointer<InstanceLock> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_running = false;
-    int m_openConnections = 0;
+    // Open peers, oldest first.
+    QList<QLocalSocket *> m_peers;
     // Peers whose message is in: anything more they send is discarded.
     QSet<const QLocalSocket *> m_answered;
 };

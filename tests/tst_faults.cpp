@@ -4,8 +4,11 @@
 #include "appprocess.h"
 #include "desktop.h"
 #include "otheruser.h"
+#include "processmemory.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +64,19 @@ QByteArray contentOf(const QString &path)
     return file.readAll();
 }
 
+// Size, time and hash: enough to tell that a large file is as it was.
+QString fingerprint(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QStringLiteral("%1 bytes, %2, %3")
+        .arg(file.size())
+        .arg(QFileInfo(path).lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromLatin1(hash.result().toHex()));
+}
+
 } // namespace
 
 // Faults around the running application: other users, broken settings, no
@@ -75,6 +91,8 @@ private slots:
     void otherUserCannotConnect();
     void brokenSettings_data();
     void brokenSettings();
+    void settingsNotToRead_data();
+    void settingsNotToRead();
     void unreadableLockIsTakenOver();
 
 private:
@@ -265,6 +283,62 @@ void TestFaults::brokenSettings()
     QVERIFY2(after.contains("idle-restart=600000"), after.constData());
     QVERIFY2(after.contains("restart-after-sleep=10000"), after.constData());
     QVERIFY2(after.contains("colour=blue"), after.constData());
+}
+
+void TestFaults::settingsNotToRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("100 MB of plain lines") << QStringLiteral("lines");
+    QTest::newRow("100 MB on one line") << QStringLiteral("line");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+}
+
+// A settings file that is far too large, or no file at all, is not read: the
+// window shows as soon as ever, with the defaults, and the file stays as it was.
+void TestFaults::settingsNotToRead()
+{
+    QFETCH(QString, kind);
+    AppProcess app;
+    const QString folder = app.configFolder() + QStringLiteral("/kiv");
+    const QString path = folder + QStringLiteral("/gps.conf");
+    QVERIFY(QDir().mkpath(folder));
+    if (kind == QLatin1String("lines") || kind == QLatin1String("line")) {
+        // Plain lines without the defaults: a file Qt would otherwise rewrite whole.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nrestart-after-sleep=2000\n[mine]\n");
+        const QByteArray chunk = kind == QLatin1String("lines")
+            ? QByteArray("colour=blue\n").repeated(1 << 16)
+            : QByteArray(1 << 20, 'x');
+        if (kind == QLatin1String("line"))
+            file.write("long=");
+        while (file.size() < 100 * 1000 * 1000)
+            QCOMPARE(file.write(chunk), qint64(chunk.size()));
+        file.write("\n");
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    const QString before
+        = QFileInfo(path).isFile() && !QFileInfo(path).isSymLink() ? fingerprint(path) : QString();
+
+    QElapsedTimer clock;
+    clock.start();
+    app.start();
+    QCOMPARE(Desktop::windowsOf(app.processId()).size(), 1);
+    qInfo("window after %lld ms, peak resident memory %lld MiB", clock.elapsed(),
+          ProcessMemory::peakResidentKiB(app.processId()) / 1024);
+    QTest::qWait(500);
+    QCOMPARE(app.state(), QProcess::Running);
+    app.stop();
+
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                    | QDir::NoDotAndDotDot),
+             QStringList { QStringLiteral("gps.conf") });
+    if (!before.isEmpty())
+        QCOMPARE(fingerprint(path), before);
 }
 
 // A lock file that its owner may not even read is still taken over once

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "restartsettings.h"
 #include "satellitemodel.h"
 #include "startup.h"
 #include "testsupport.h"
@@ -72,17 +73,30 @@ void TestIdleRestart::zeroIdleTimeNeverRestarts()
 
 void TestIdleRestart::restartsWhenUserReturns()
 {
-    writeSettings({ { QStringLiteral("idle-restart"), 1500 } });
+    // Meant as seconds, perhaps: read as the shortest idle time there is.
+    writeSettings({ { QStringLiteral("idle-restart"), 5 } });
+    const int idleMsec = RestartSettings::MinimumIdleRestart;
     KIdleTime *idleTime = KIdleTime::instance();
     QSignalSpy idle(idleTime, QOverload<int, int>::of(&KIdleTime::timeoutReached));
     SatelliteModel model;
-    QVERIFY2(idleTime->idleTimeouts().values().contains(1500),
+    QVERIFY(!idleTime->idleTimeouts().values().contains(5));
+    QVERIFY2(idleTime->idleTimeouts().values().contains(idleMsec),
              "KIdleTime has no working X11 plug-in");
     ScriptedPositioning &control = ScriptedPositioning::instance();
     movePointer();
     control.reset();
 
-    QTRY_VERIFY_WITH_TIMEOUT(idle.count() > 0, 1500 + 5000);
+    // Pauses of the pointer shorter than that are no absence.
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(idleMsec / 10);
+        movePointer();
+    }
+    QTest::qWait(300);
+    QCOMPARE(idle.count(), 0);
+    QCOMPARE(stopCount(), 0);
+
+    control.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(idle.count() > 0, idleMsec + 5000);
     qInfo("idle reported after %lld ms", control.clock.elapsed());
     // Idle alone changes nothing: only the user's return does.
     QTest::qWait(1000);

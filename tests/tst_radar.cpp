@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 class TestRadar : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ private slots:
     void iconCentre_data();
     void iconCentre();
     void elevationDoesNotMove();
+    void hostileSky_data();
+    void hostileSky();
     void tintsAndLabels();
     void messagePage();
     void legendReadable_data();
@@ -189,9 +193,12 @@ void TestRadar::iconCentre_data()
     QTest::newRow("0 at 90: bottom edge") << 0 << 90.0 << QPointF(0, 1);
     QTest::newRow("100: centre") << 100 << 180.0 << QPointF(0, 0);
     QTest::newRow("30 at 180") << 30 << 180.0 << QPointF(-0.7, 0);
-    // Qt's -1: a satellite seen but not tracked stands where 0 does.
-    QTest::newRow("unknown at 0: right edge") << -1 << 0.0 << QPointF(1, 0);
-    QTest::newRow("150: past the centre") << 150 << 90.0 << QPointF(0, -0.5);
+    // Off the scale: held at its ends. Unknown (-1) is the outer edge.
+    QTest::newRow("-20: on the edge") << -20 << 0.0 << QPointF(1, 0);
+    QTest::newRow("unknown: on the edge") << -1 << 180.0 << QPointF(-1, 0);
+    QTest::newRow("150: centre") << 150 << 90.0 << QPointF(0, 0);
+    QTest::newRow("twice round and 90") << 0 << 810.0 << QPointF(0, 1);
+    QTest::newRow("-90 is 270") << 0 << -90.0 << QPointF(0, -1);
     QTest::newRow("45 at 45") << 45 << 45.0 << QPointF(0.55 * M_SQRT1_2, 0.55 * M_SQRT1_2);
 }
 
@@ -226,6 +233,69 @@ void TestRadar::elevationDoesNotMove()
     ScriptedPositioning::instance().emitInView(
         { scriptedSatellite(9, 35, QGeoSatelliteInfo::GPS, 80, 120) });
     QCOMPARE(centreInRadar(satellites().first()), before);
+}
+
+void TestRadar::hostileSky_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("smallest, landscape") << QSize(500, 500);
+    QTest::newRow("smallest, portrait") << QSize(500, 530);
+    QTest::newRow("wide") << QSize(1400, 700);
+    QTest::newRow("tall") << QSize(700, 1100);
+}
+
+// Every value a receiver should never send, in every numeric field, and each
+// pair of them for strength and azimuth: every icon stays on the plot, away
+// from the legend, and nothing drawn reaches into the legend.
+void TestRadar::hostileSky()
+{
+    QFETCH(QSize, window);
+    const double nan = qQNaN();
+    const QList<double> values { 1e308, -1, 1000, nan, -1e308, qInf(), 0, 100 };
+    const auto toInt = [](double value) {
+        if (qIsNaN(value))
+            return 0;
+        return int(qBound(double(std::numeric_limits<int>::min()), value,
+                          double(std::numeric_limits<int>::max())));
+    };
+    QList<QGeoSatelliteInfo> sky;
+    for (double value : values) {
+        // The same value everywhere.
+        sky << scriptedSatellite(toInt(value), toInt(value), QGeoSatelliteInfo::GPS, value, value);
+    }
+    int id = 1;
+    for (double strength : values) {
+        for (double azimuth : values)
+            sky << scriptedSatellite(id++, toInt(strength), QGeoSatelliteInfo::GLONASS, nan,
+                                     azimuth);
+    }
+    ScriptedPositioning::instance().emitInView(sky);
+    ScriptedPositioning::instance().emitInUse(sky);
+    QVERIFY(fixture->resize(window));
+    settle();
+
+    QQuickItem *radarRec = item(QStringLiteral("radarRec"));
+    QQuickItem *legendRec = item(QStringLiteral("legendRec"));
+    const QRectF plot = radarRec->mapRectToScene(QRectF(QPointF(), radarRec->size()));
+    const QRectF legend = legendRec->mapRectToScene(QRectF(QPointF(), legendRec->size()));
+    const QList<QQuickItem *> icons = satellites();
+    QCOMPARE(icons.size(), sky.size());
+    for (QQuickItem *icon : icons) {
+        const QRectF rect = icon->mapRectToScene(QRectF(QPointF(), icon->size()));
+        const QString where = QStringLiteral("%1 at %2,%3")
+                                  .arg(icon->childItems().at(2)->property("text").toString())
+                                  .arg(rect.x())
+                                  .arg(rect.y());
+        QVERIFY2(qIsFinite(rect.x()) && qIsFinite(rect.y()), qPrintable(where));
+        QVERIFY2(plot.contains(rect), qPrintable(where));
+        QVERIFY2(!legend.intersects(rect), qPrintable(where));
+        // Its label, as far as the plot lets it show.
+        QQuickItem *label = icon->childItems().at(2);
+        QRectF drawn = label->mapRectToScene(QRectF(QPointF(), label->size()));
+        if (radarRec->clip())
+            drawn &= plot;
+        QVERIFY2(!legend.intersects(drawn), qPrintable(where));
+    }
 }
 
 void TestRadar::tintsAndLabels()

@@ -393,7 +393,11 @@ void TestSatelliteModel::azimuth_data()
     QTest::newRow("reported") << true << 30.0 << true << 123.5 << false;
     QTest::newRow("reported, no elevation") << false << 0.0 << true << 359.0 << false;
     QTest::newRow("reported, elevation 0") << true << 0.0 << true << 10.0 << false;
-    QTest::newRow("NaN azimuth is reported") << true << 0.0 << true << nan << false;
+    // No direction at all, as if none was reported.
+    QTest::newRow("NaN azimuth") << true << 30.0 << true << nan << true;
+    QTest::newRow("infinite azimuth") << true << 30.0 << true << qInf() << true;
+    QTest::newRow("-infinite azimuth") << false << 0.0 << true << -qInf() << true;
+    QTest::newRow("huge azimuth is reported") << true << 30.0 << true << 1e308 << false;
     QTest::newRow("negative azimuth is reported") << false << 0.0 << true << -2.0 << false;
     QTest::newRow("0, elevation 45") << true << 45.0 << true << 0.0 << false;
     QTest::newRow("-1, elevation 45") << true << 45.0 << true << -1.0 << false;
@@ -422,10 +426,7 @@ void TestSatelliteModel::azimuth()
     inView({ withAttributes(id, hasElevation, elevation, hasAzimuth, azimuth) });
     const double value = model->index(0).data(SatelliteModel::AzimuthRole).toDouble();
     if (!fallback) {
-        if (qIsNaN(azimuth))
-            QVERIFY(qIsNaN(value));
-        else
-            QCOMPARE(value, azimuth);
+        QCOMPARE(value, azimuth);
         return;
     }
     QCOMPARE(value, std::floor(value));
@@ -534,6 +535,9 @@ void TestSatelliteModel::badInput()
     QCOMPARE(shown, reported);
     for (const QVariant &type : column(SatelliteModel::TypeRole))
         QVERIFY(!type.toString().isEmpty());
+    // A direction to draw for every row.
+    for (const QVariant &azimuth : column(SatelliteModel::AzimuthRole))
+        QVERIFY(qIsFinite(azimuth.toDouble()));
 
     inView({});
     inUse({});

@@ -4,16 +4,26 @@
 #include "appprocess.h"
 #include "desktop.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QRasterWindow>
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +73,116 @@ void useFolders(AppProcess &app, const QString &runtime, const QString &temp)
 }
 
 const QByteArray RunsAlone("a later start will open a second window");
+const QByteArray Unanswered("did not answer");
+
+// Where the application keeps its lock in the harness's runtime folder: named
+// after the executable's real path, as every start works it out.
+QString lockPath()
+{
+    const QString binary = QFileInfo(AppProcess::binary()).canonicalFilePath();
+    const QByteArray hash
+        = QCryptographicHash::hash(binary.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return runtimeFolder() + QLatin1Char('/') + QFileInfo(binary).fileName() + QLatin1Char('-')
+        + QString::fromLatin1(hash) + QStringLiteral(".lock");
+}
+
+// CPU time of a process so far, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which may hold spaces: utime and stime
+    // are the 12th and 13th of them.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+
+// A same-user peer that keeps its connections to the running instance open:
+// as soon as one is dropped it connects again. Every other one is slow,
+// sending a frame that would never end a byte at a time; the rest say nothing.
+class BusyPeer
+{
+public:
+    BusyPeer(const QString &path, int connections)
+        : m_path(QFile::encodeName(path))
+        , m_fds(size_t(connections), -1)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~BusyPeer()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (int fd : m_fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    int open() const { return m_open; }
+    int reconnects() const { return m_reconnects; }
+
+private:
+    int connectOne()
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_path.constData(), sizeof address.sun_path - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    void run()
+    {
+        const char header[4] = { 0, 0, 0x10, 0 }; // 4096 bytes to come
+        int round = 0;
+        while (!m_stop) {
+            std::vector<pollfd> polled;
+            int open = 0;
+            for (size_t i = 0; i < m_fds.size(); ++i) {
+                if (m_fds[i] < 0) {
+                    m_fds[i] = connectOne();
+                    if (m_fds[i] < 0)
+                        continue;
+                    ++m_reconnects;
+                    if (i % 2)
+                        ::send(m_fds[i], header, sizeof header, MSG_NOSIGNAL);
+                } else if (i % 2 && round % 4 == 0) {
+                    ::send(m_fds[i], "r", 1, MSG_NOSIGNAL);
+                }
+                ++open;
+                polled.push_back({ m_fds[i], POLLIN, 0 });
+            }
+            m_open = open;
+            ::poll(polled.data(), nfds_t(polled.size()), 50);
+            for (const pollfd &p : polled) {
+                char buffer[64];
+                if ((p.revents & (POLLIN | POLLHUP | POLLERR))
+                    && ::recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) {
+                    for (int &fd : m_fds) {
+                        if (fd == p.fd) {
+                            ::close(fd);
+                            fd = -1;
+                        }
+                    }
+                }
+            }
+            ++round;
+        }
+    }
+
+    QByteArray m_path;
+    std::vector<int> m_fds;
+    std::thread m_thread;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_open { 0 };
+    std::atomic<int> m_reconnects { 0 };
+};
 
 // A window of the test's own, laid over the application's.
 class Cover : public QRasterWindow
@@ -89,6 +209,8 @@ private slots:
     void simultaneousStarts();
     void lockLeftBehindIsTakenOver_data();
     void lockLeftBehindIsTakenOver();
+    void strangeLockPath_data();
+    void strangeLockPath();
     void liveLockIsNeverTakenOver();
     void unansweredLaterStartSaysWhy();
     void runtimeFolderTooLongForASocket();
@@ -97,6 +219,8 @@ private slots:
     void closingTheWindowReleasesTheInstance();
     void hostilePeers_data();
     void hostilePeers();
+    void busyPeerCannotHoldOffARaise_data();
+    void busyPeerCannotHoldOffARaise();
     void unsafeRuntimeFolderIsNotUsed();
 
 private:
@@ -247,13 +371,16 @@ void TestSingleInstance::lockLeftBehindIsTakenOver_data()
     QTest::addColumn<bool>("rewrite");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("liveNamesake"); // the pid of a live kiv-gps that holds no such lock
-    QTest::newRow("as the crash left it") << false << QByteArray() << false;
-    QTest::newRow("empty") << true << QByteArray() << false;
-    QTest::newRow("garbled") << true << QByteArray("\xff\xfe\n\n\x01lock?\n", 10) << false;
+    QTest::addColumn<bool>("old"); // the rewritten lock backdated
+    const QByteArray garbled("\xff\xfe\n\n\x01lock?\n", 10);
+    QTest::newRow("as the crash left it") << false << QByteArray() << false << false;
+    QTest::newRow("empty") << true << QByteArray() << false << true;
+    QTest::newRow("garbled") << true << garbled << false << true;
+    QTest::newRow("garbled, written just now") << true << garbled << false << false;
     QTest::newRow("another program's pid")
         << true << QByteArray::number(qint64(::getpid())) + "\ntst_singleinstance\n"
-        << false;
-    QTest::newRow("a kiv-gps that holds another lock") << true << QByteArray() << true;
+        << false << true;
+    QTest::newRow("a kiv-gps that holds another lock") << true << QByteArray() << true << true;
 }
 
 // A crash, maybe while the lock was being written, a full disk, a truncated
@@ -263,6 +390,7 @@ void TestSingleInstance::lockLeftBehindIsTakenOver()
     QFETCH(bool, rewrite);
     QFETCH(QByteArray, content);
     QFETCH(bool, liveNamesake);
+    QFETCH(bool, old);
     {
         AppProcess crashed;
         QVERIFY(!startPrimary(crashed).isEmpty());
@@ -287,15 +415,128 @@ void TestSingleInstance::lockLeftBehindIsTakenOver()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(content), qint64(content.size()));
         file.close();
-        QVERIFY(backdate(lock));
+        if (old)
+            QVERIFY(backdate(lock));
     }
 
     AppProcess successor;
     const QString window = startPrimary(successor);
-    QVERIFY2(!window.isEmpty(), "no new primary after a crash");
+    QVERIFY2(!window.isEmpty(),
+             qPrintable(QStringLiteral("no new primary after a crash: %1")
+                            .arg(QString::fromLocal8Bit(successor.readAllStandardError()))));
     QCOMPARE(successor.state(), QProcess::Running);
     hide(window, true);
     verifyLaterStartRaises(window, {});
+    successor.stop();
+    QCOMPARE(successor.readAllStandardError(), QByteArray());
+}
+
+void TestSingleInstance::strangeLockPath_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("takenOver"); // else it runs on its own
+    QTest::newRow("empty folder") << QStringLiteral("folder") << true;
+    QTest::newRow("folder with a file in it") << QStringLiteral("full folder") << false;
+    QTest::newRow("dangling symbolic link") << QStringLiteral("dangling") << true;
+    QTest::newRow("link to a file elsewhere") << QStringLiteral("link") << true;
+    QTest::newRow("link to a folder elsewhere") << QStringLiteral("folder link") << true;
+    QTest::newRow("second name of a file elsewhere") << QStringLiteral("hard link") << true;
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << true;
+    QTest::newRow("socket") << QStringLiteral("socket") << true;
+    QTest::newRow("another user's file") << QStringLiteral("foreign") << true;
+}
+
+// Whatever sits where the lock belongs, no instance runs and none is waited
+// for: the start takes the path over without reaching through it, or runs on
+// its own, and says which in one line.
+void TestSingleInstance::strangeLockPath()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, takenOver);
+    const QString path = lockPath();
+    const QByteArray native = QFile::encodeName(path);
+    // What an earlier test's instance left behind on SIGTERM, or an earlier row.
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QVERIFY(QDir(path).removeRecursively());
+    QFile::remove(path);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    const QByteArray precious("keep me\n");
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(precious);
+    }
+    QVERIFY(backdate(target));
+    const QDateTime targetTime = QFileInfo(target).lastModified();
+
+    if (kind == QLatin1String("folder") || kind == QLatin1String("full folder")) {
+        QVERIFY(QDir().mkdir(path));
+        if (kind == QLatin1String("full folder"))
+            QVERIFY(QFile::copy(target, path + QStringLiteral("/mine")));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("gone")), path));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == QLatin1String("folder link")) {
+        QVERIFY(QFile::link(elsewhere.path(), path));
+    } else if (kind == QLatin1String("hard link")) {
+        QCOMPARE(::link(QFile::encodeName(target).constData(), native.constData()), 0);
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, native.constData(), sizeof address.sun_path - 1);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (kind == QLatin1String("foreign")) {
+        if (::geteuid() != 0)
+            QSKIP("not root: cannot give a file to another user");
+        QVERIFY(QFile::copy(target, path));
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    }
+    QVERIFY(QFileInfo(path).isSymLink() || QFileInfo::exists(path));
+
+    QElapsedTimer clock;
+    clock.start();
+    AppProcess first;
+    const QString window = startPrimary(first);
+    qInfo("window after %lld ms", clock.elapsed());
+    QVERIFY2(!window.isEmpty(), "locked out");
+    QCOMPARE(first.state(), QProcess::Running);
+
+    AppProcess second;
+    if (takenOver) {
+        hide(window, true);
+        verifyLaterStartRaises(window, {});
+    } else {
+        QVERIFY2(!startPrimary(second).isEmpty(), "the second start was locked out");
+        second.stop();
+        QCOMPARE(second.readAllStandardError().count(RunsAlone), 1);
+    }
+    first.stop();
+    const QList<QByteArray> lines = first.readAllStandardError().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    qInfo("%s", lines.constFirst().constData());
+    QVERIFY2(lines.constFirst().contains(takenOver ? "replaced it" : RunsAlone.constData()),
+             lines.constFirst().constData());
+
+    // Nothing was written or removed through a link; a folder with our files stays.
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), precious);
+    QCOMPARE(QFileInfo(target).lastModified(), targetTime);
+    QVERIFY(QFileInfo::exists(elsewhere.path()));
+    if (takenOver) {
+        // Where it stood, our own lock file, if anything (SIGTERM leaves it).
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).isFile());
+        QFile::remove(path);
+    } else {
+        QVERIFY(QFile::remove(path + QStringLiteral("/mine")) && QDir().rmdir(path));
+    }
 }
 
 void TestSingleInstance::liveLockIsNeverTakenOver()
@@ -475,6 +716,52 @@ void TestSingleInstance::hostilePeers()
     QCOMPARE(primary.state(), QProcess::Running);
     hide(window, true);
     verifyLaterStartRaises(window, {});
+}
+
+void TestSingleInstance::busyPeerCannotHoldOffARaise_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::newRow("100") << 100;
+    // More than the instance serves at once: each newcomer makes the oldest go.
+    QTest::newRow("300") << 300;
+}
+
+// A peer that keeps its connections open, reconnecting each one as soon as it
+// is dropped, cannot keep later starts from raising the window.
+void TestSingleInstance::busyPeerCannotHoldOffARaise()
+{
+    QFETCH(int, connections);
+    AppProcess primary;
+    const QString window = startPrimary(primary);
+    QVERIFY(!window.isEmpty());
+    const QStringList sockets = filesIn(runtimeFolder(), QStringLiteral("*.socket"));
+    QCOMPARE(sockets.size(), 1);
+    BusyPeer peer(runtimeFolder() + QLatin1Char('/') + sockets.constFirst(), connections);
+    // Every connection dropped once and back: the instance is as busy as it gets.
+    QTRY_VERIFY_WITH_TIMEOUT(peer.reconnects() >= 2 * connections, 15000);
+    QVERIFY(peer.open() > connections / 2);
+
+    const qint64 ticksBefore = cpuTicks(primary.processId());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 slowest = 0;
+    for (int i = 0; i < 10; ++i) {
+        hide(window, i % 2);
+        QElapsedTimer raise;
+        raise.start();
+        AppProcess second;
+        second.start();
+        QCOMPARE(second.finish(), 255);
+        slowest = qMax(slowest, raise.elapsed());
+        QVERIFY2(!second.readAllStandardError().contains(Unanswered), "not answered");
+        verifyShown(window, i % 2);
+    }
+    const double cpu = double(cpuTicks(primary.processId()) - ticksBefore) / ::sysconf(_SC_CLK_TCK)
+        / (clock.elapsed() / 1000.0);
+    qInfo("10 raises, the slowest start %lld ms; the instance used %.0f %% of a core; the peer "
+          "had %d connections open and had connected %d times",
+          slowest, cpu * 100, peer.open(), peer.reconnects());
+    QCOMPARE(primary.state(), QProcess::Running);
 }
 
 void TestSingleInstance::unsafeRuntimeFolderIsNotUsed()

@@ -151,6 +151,10 @@ void GpsdFeed::onFailed(GpsdConnection::Failure failure, const QString &reason)
     if (!m_attached)
         return;
     m_attached = false;
+    // Stopped until started again: a single request made after the error
+    // must not bring the regular updates back.
+    m_running = false;
+    m_throttle.reset();
     emit failed(failure, reason);
 }
 

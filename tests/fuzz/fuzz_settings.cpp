@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
             values.append(settings.value(key));
         const RestartSettings restart = RestartSettings::read(settings);
         KIV_FUZZ_CHECK(restart.restartAfterSleep >= 0);
+        KIV_FUZZ_CHECK(restart.idleRestart <= 0
+                       || restart.idleRestart >= RestartSettings::MinimumIdleRestart);
         // A missing key reads as its default, on a broken file too.
         if (!keys.contains(QStringLiteral("idle-restart")))
             KIV_FUZZ_CHECK(restart.idleRestart == RestartSettings::DefaultIdleRestart);

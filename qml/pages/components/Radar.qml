@@ -161,6 +161,8 @@ Item {
         anchors.right: root.right
         anchors.left: root.landscapeMode ? legendRec.right : root.left
         anchors.bottom: root.landscapeMode ? root.bottom : legendRec.top
+        // A label under an icon on the outer ring may reach past the plot: never over the legend.
+        clip: true
 
         Image {
             id: radar
@@ -197,9 +199,13 @@ Item {
 
                 Item {
                     readonly property real radius: radar.width / 2
-                    // An unknown strength (below 0) stands on the outer ring, as 0 does.
-                    readonly property real distance: radius * (1 - Math.max(0, strength) / 100)
-                    readonly property real angle: azimuth * Math.PI / 180
+                    // Held to the rings: a strength off the scale at its nearer end, an
+                    // angle of any size taken round the circle before it can overflow.
+                    readonly property real distance: radius
+                                                     * (1 - Math.max(0, Math.min(100, strength))
+                                                        / 100)
+                    readonly property real angle: (isFinite(azimuth) ? azimuth % 360 : 0)
+                                                  * Math.PI / 180
 
                     width: 30 * dpiRatio
                     height: width
