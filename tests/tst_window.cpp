@@ -229,6 +229,8 @@ void TestWindow::closes()
         Desktop::closeFromWindowManager(windows.constFirst());
         const int status = app.finish(2000);
         QVERIFY2(status == 0, qPrintable(QStringLiteral("close %1: status %2").arg(i).arg(status)));
+        if ((i + 1) % 10 == 0)
+            qInfo("%d closes, each ended with status 0", i + 1);
     }
 }
 
