@@ -13,8 +13,8 @@
 //   app only: [--satellites 30], the satellites in view from the start on;
 //             [--tint overlay], ColorOverlay (cached) in place of ColorTint, also
 //             with KIV_BENCH_TINT=overlay in the environment (for bench/run.py --variant);
-//             frames, animations: KIV_BENCH_SET, properties changed before measuring
-//             (see applyOverrides).
+//             report, frames, animations: KIV_BENCH_SET, properties changed before
+//             measuring (see applyOverrides).
 //   kiv-bench app|bare memory [--reports 100,10000]
 //   kiv-bench app animations [--satellites 30] [--samples 3]
 //       frame times of page switches (as a title click makes them), radar to
@@ -342,6 +342,8 @@ private:
     {
         QList<int> pages;
         if (m_options.app) {
+            if (applyOverrides())
+                m_probe->waitForQuiet(200, 5000);
             PageStrip strip(m_window);
             if (!strip.isValid())
                 fprintf(

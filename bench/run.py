@@ -647,8 +647,11 @@ def main_table(res, sides):
                         ir_medians[n] = statistics.median(counts["all"]["app"])
                         t.figure("Report, %s page, N = %d: instructions, all threads (M)" % (page, n),
                                  counts["all"], scale=1e-6, digits=2, ratio_digits=1)
-                        t.figure("Report, %s page, N = %d: of it main thread (M)" % (page, n),
-                                 counts["main"], scale=1e-6, digits=2, ratio_digits=1)
+                        # With the basic render loop the main thread draws too, and its
+                        # counts are split at the swap, not between threads.
+                        if True in res.get("threaded", []):
+                            t.figure("Report, %s page, N = %d: of it main thread (M)" % (page, n),
+                                     counts["main"], scale=1e-6, digits=2, ratio_digits=1)
             basis, costs = ("instructions", ir_medians) if len(ir_medians) == 3 else ("CPU", cpu_medians)
             if len(costs) == 3:
                 low, high, factor = growth(costs)
