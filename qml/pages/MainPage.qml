@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-import QtQuick 2.3
+import QtQuick 2.8
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.2
 import "./components"
@@ -153,6 +153,9 @@ Page {
             opacity: isAwayFromCurrentIndex ? 0 : 1 - Math.abs(chartList.contentX - x) / width
             // Pages at rest out of sight are not drawn: their changes then cost no frame.
             visible: opacity > 0
+            // While a page fades, the software renderer would repaint each of its items in
+            // every frame: drawn once into a layer, the fade only blends the layer.
+            layer.enabled: GraphicsInfo.api === GraphicsInfo.Software && opacity > 0 && opacity < 1
 
             Behavior on opacity {
                 enabled: isAwayFromCurrentIndex
