@@ -43,6 +43,10 @@ void FrameProbe::onSwap()
     m_lastProcessCpu.store(readClock(CLOCK_PROCESS_CPUTIME_ID));
     m_lastMonotonic.store(monotonicNs());
     m_threaded.store(QThread::currentThread() != m_mainThread);
+    if (m_recording.load()) {
+        QMutexLocker locker(&m_recordMutex);
+        m_recorded.append(m_lastMonotonic.load());
+    }
     m_frames.fetch_add(1);
     if (m_dumpFrames.load()) {
         QByteArray label;
@@ -60,6 +64,22 @@ void FrameProbe::labelNextFrame(const QByteArray &label)
 {
     QMutexLocker locker(&m_labelMutex);
     m_nextLabel = label;
+}
+
+void FrameProbe::startRecording()
+{
+    QMutexLocker locker(&m_recordMutex);
+    m_recorded.clear();
+    m_recording.store(true);
+}
+
+QVector<qint64> FrameProbe::takeRecording()
+{
+    QMutexLocker locker(&m_recordMutex);
+    m_recording.store(false);
+    QVector<qint64> recorded;
+    recorded.swap(m_recorded);
+    return recorded;
 }
 
 bool FrameProbe::waitForFrame(int after, int timeoutMs)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QObject>
+#include <QVector>
 
 #include <atomic>
 #include <ctime>
@@ -49,6 +50,11 @@ public:
     void setDumpFrames(bool dump) { m_dumpFrames.store(dump); }
     void labelNextFrame(const QByteArray &label);
 
+    // The monotonic time of every swap from startRecording() on; for frame
+    // pacing, where a wait on the main thread would be part of what it sees.
+    void startRecording();
+    QVector<qint64> takeRecording();
+
 signals:
     void swapped(); // queued to the probe's thread after each swap
 
@@ -65,4 +71,7 @@ private:
     std::atomic<bool> m_dumpFrames { false };
     QMutex m_labelMutex;
     QByteArray m_nextLabel;
+    std::atomic<bool> m_recording { false };
+    QMutex m_recordMutex;
+    QVector<qint64> m_recorded;
 };

@@ -13,9 +13,17 @@
 //   app only: [--satellites 30], the satellites in view from the start on;
 //             [--tint overlay], ColorOverlay (cached) in place of ColorTint, also
 //             with KIV_BENCH_TINT=overlay in the environment (for bench/run.py --variant);
-//             frames: KIV_BENCH_SET, properties changed before measuring (see applyOverrides).
+//             report, frames, animations: KIV_BENCH_SET, properties changed before
+//             measuring (see applyOverrides).
 //   kiv-bench app|bare memory [--reports 100,10000]
-//   bare only: [--size WIDTHxHEIGHT], the window size of the app side.
+//   kiv-bench app animations [--satellites 30] [--samples 3]
+//       frame times of page switches (as a title click makes them), radar to
+//       chart and back, and of swipes from the radar to the chart, each
+//       --samples times
+//   both: [--full], the window full screen.
+//   bare only: [--size WIDTHxHEIGHT], the window size of the app side;
+//              [--renderer opengl], Qt's default renderer instead of the one
+//              kiv-gps chooses (chooseSceneGraphBackend()).
 
 #include "benchreports.h"
 #include "callgrindmacros.h"
@@ -26,6 +34,7 @@
 #include "processmemory.h"
 #include "qmlitems.h"
 #include "qtsingleapplication.h"
+#include "renderer.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
 #include "startup.h"
@@ -68,6 +77,8 @@ struct Options
     QList<int> reports { 100, 10000 };
     int width = 500;
     int height = 500;
+    bool full = false;
+    bool openGl = false;
 };
 
 QList<int> parseList(const char *text)
@@ -118,13 +129,18 @@ bool parseOptions(int argc, char **argv, Options &options)
             options.reports = parseList(value);
         else if (name == "--size")
             sscanf(value, "%dx%d", &options.width, &options.height);
+        else if (name == "--full")
+            options.full = qstrcmp(value, "0") != 0;
+        else if (name == "--renderer" && qstrcmp(value, "opengl") == 0)
+            options.openGl = true;
         else
             return false;
     }
     static const QStringList runs { QStringLiteral("startup"), QStringLiteral("report"),
-                                    QStringLiteral("idle"), QStringLiteral("frames"),
-                                    QStringLiteral("memory") };
-    return runs.contains(options.run) && !options.counts.isEmpty() && !options.reports.isEmpty();
+                                    QStringLiteral("idle"),    QStringLiteral("frames"),
+                                    QStringLiteral("memory"),  QStringLiteral("animations") };
+    return runs.contains(options.run) && !options.counts.isEmpty() && !options.reports.isEmpty()
+        && (options.app || options.run != QLatin1String("animations"));
 }
 
 void print(QJsonObject object, const Options &options)
@@ -222,8 +238,13 @@ public:
             loadMainWindow(*m_engine, app.get());
             m_app = std::move(app);
         } else {
+            // The bare window like for like: kiv-gps's renderer and its defaults.
+            if (!m_options.openGl)
+                setOpenGlDefaults();
             QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
             m_app = std::make_unique<QApplication>(argc, argv);
+            if (!m_options.openGl)
+                chooseSceneGraphBackend();
             m_engine = std::make_unique<QQmlApplicationEngine>();
             m_engine->rootContext()->setContextProperty(QStringLiteral("benchWidth"),
                                                         m_options.width);
@@ -241,8 +262,10 @@ public:
             return false;
         }
         m_probe = std::make_unique<FrameProbe>(m_window);
+        m_window->setProperty("visibility",
+                              m_options.full ? QStringLiteral("FullScreen")
+                                             : QStringLiteral("Windowed"));
         if (m_options.app) {
-            m_window->setProperty("visibility", QStringLiteral("Windowed"));
             // The real pages create the model; placeholders may not.
             SatelliteModel::instance();
             if (!ScriptedPositioning::instance().satelliteSource) {
@@ -285,6 +308,8 @@ private:
             return idle();
         if (m_options.run == QLatin1String("frames"))
             return frames();
+        if (m_options.run == QLatin1String("animations"))
+            return animations();
         return memory();
     }
 
@@ -312,6 +337,8 @@ private:
     {
         QList<int> pages;
         if (m_options.app) {
+            if (applyOverrides())
+                m_probe->waitForQuiet(200, 5000);
             PageStrip strip(m_window);
             if (!strip.isValid())
                 fprintf(
@@ -537,6 +564,69 @@ private:
         return frames > 0 ? 0 : 5;
     }
 
+    // Each page switch between the radar and the chart and each swipe from the
+    // radar to the chart, from the click or the press until the strip rests:
+    // the gaps between swaps and the CPU they took. No swipe back: with many
+    // satellites the chart scrolls sideways itself and takes the drag.
+    int animations()
+    {
+        PageStrip strip(m_window);
+        if (!strip.isValid() || strip.count() < 2 || !strip.show(0, 10000)) {
+            fprintf(stderr, "kiv-bench: no page strip with a radar and a chart\n");
+            return 3;
+        }
+        if (applyOverrides())
+            m_probe->waitForQuiet(200, 5000);
+        for (const QString &what : { QStringLiteral("switch"), QStringLiteral("swipe") }) {
+            QJsonArray gaps;
+            QJsonArray first;
+            QJsonArray spent;
+            QJsonArray frames;
+            const bool swipe = what == QLatin1String("swipe");
+            for (int i = 0; i < m_options.samples; ++i) {
+                for (int page : { 1, 0 }) {
+                    if (swipe && page == 0) {
+                        strip.show(0, 10000);
+                        continue;
+                    }
+                    m_probe->waitForQuiet(200, 5000);
+                    const ThreadClocks clocks0 = ThreadClocks::start();
+                    const qint64 start = FrameProbe::monotonicNs();
+                    m_probe->startRecording();
+                    const bool rested
+                        = swipe ? strip.swipe(page, 160, 10000) : strip.show(page, 10000);
+                    // The frame of the strip's last step may still be on its way.
+                    m_probe->waitForQuiet(100, 2000);
+                    const QVector<qint64> swaps = m_probe->takeRecording();
+                    const ThreadClocks clocks = ThreadClocks::stop() - clocks0;
+                    if (!rested || swaps.isEmpty()) {
+                        fprintf(stderr, "kiv-bench: the %s to page %d did not come to rest\n",
+                                qPrintable(what), page);
+                        return 3;
+                    }
+                    first.append(double(swaps.constFirst() - start));
+                    for (int k = 1; k < swaps.size(); ++k)
+                        gaps.append(double(swaps.at(k) - swaps.at(k - 1)));
+                    spent.append(clocks.toJson());
+                    frames.append(swaps.size());
+                }
+            }
+            print({ { QStringLiteral("kind"), QStringLiteral("animation") },
+                    { QStringLiteral("what"), what },
+                    { QStringLiteral("n"), m_options.satellites },
+                    { QStringLiteral("width"), m_window->width() },
+                    { QStringLiteral("height"), m_window->height() },
+                    // From the click or press to the first swap, and between swaps.
+                    { QStringLiteral("firstNs"), first },
+                    { QStringLiteral("gapsNs"), gaps },
+                    { QStringLiteral("threadsNs"), spent },
+                    { QStringLiteral("frames"), frames },
+                    { QStringLiteral("threaded"), m_probe->threadedRenderLoop() } },
+                  m_options);
+        }
+        return 0;
+    }
+
     // One report every 2 s and a position every 3 s, as the sources send them.
     int idle()
     {
@@ -626,7 +716,9 @@ int main(int argc, char *argv[])
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: kiv-bench app|bare startup|report|idle|memory [options]\n");
+        fprintf(
+            stderr,
+            "usage: kiv-bench app|bare startup|report|idle|frames|memory|animations [options]\n");
         return 1;
     }
     Bench bench(options);

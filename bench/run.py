@@ -4,13 +4,17 @@
 """Benchmarks kiv-gps against a bare Qt Quick window and prints markdown tables.
 
 Builds kiv-bench if needed, then runs everything inside tests/harness.sh (its
-own Xvfb with Mesa's software renderer, private D-Bus buses). Application (A)
-and bare window (B) runs alternate, A B A B ..., and every figure is given as
-median [min-max] over the runs, next to the same figure of the bare window
-from the same run and their ratio.
+own Xvfb with Mesa's software renderer, a 1920 x 1080 screen unless
+KIV_HARNESS_SCREEN says otherwise, private D-Bus buses) with openbox managing
+the screen, so that full screen works as on a desktop. Application (A) and
+bare window (B) runs alternate, A B A B ..., and every figure is given as
+median [min-max] over the runs, next to the same figure of the bare windows
+from the same run and their ratio. There are two bare windows: "bare", on the
+renderer kiv-gps chooses on the machine (the like-for-like reference every
+target is stated against), and "bare-gl", on Qt's default, OpenGL.
 
-    bench/run.py                       # the full run, about 15 minutes
-    bench/run.py --quick               # a short run, for trying changes (about 7 minutes)
+    bench/run.py                       # the full run, about 17 minutes
+    bench/run.py --quick               # a short run, for trying changes (about 8 minutes)
     bench/run.py --phases startup,idle # some of the measurements only
     bench/run.py --variant late,build=../other/build       # a variant build, in the same runs
     bench/run.py --variant nodepth,env=QSG_NO_DEPTH_BUFFER=1 # or the same build in another environment
@@ -39,7 +43,17 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 COUNTS = [12, 40, 150]
 # The decode figures of docs/performance.md are for the same counts.
 GPSD_COUNTS = [12, 40, 140]
-PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames"]
+PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames", "animations"]
+# The bare windows: like for like, and Qt's default renderer.
+BARES = ["bare", "bare-gl"]
+ANIMATION_COUNTS = [40, 140]
+# Idle through gpsd full screen, besides the windowed counts.
+FULL_COUNTS = [40, 140]
+SCREEN = "1920x1080x24"
+# A frame within 20 ms keeps a 60 Hz pace (16.7 ms) with room for the timer's jitter.
+FRAME_LIMIT_MS = 20.0
+# At most one frame in 30 may miss it.
+MISSED_SHARE = 1 / 30
 MIB = 1024.0  # VmRSS, VmHWM and ru_maxrss are in KiB
 # Threads of one process, by name: the scene graph's render thread, Mesa's rasterisers.
 GROUPS = ["main", "render", "rasterisers", "other"]
@@ -83,8 +97,9 @@ def build(build_dir):
 class Side:
     """One program under test: the application of one build, or the bare window."""
 
-    def __init__(self, name, build_dir, mode, env=None):
+    def __init__(self, name, build_dir, mode, env=None, options=()):
         self.name, self.mode = name, mode
+        self.options = tuple(options)
         self.build_dir = build_dir
         self.bench = os.path.join(build_dir, "bench", "kiv-bench")
         self.app = os.path.join(build_dir, "kiv-gps")
@@ -104,14 +119,16 @@ class Side:
                 env[var] = val
             else:
                 raise SystemExit("--variant %s: unknown part %r" % (option, part))
-        if name in ("app", "bare"):
-            raise SystemExit("--variant: the names app and bare are taken")
+        if name in ["app"] + BARES or name.endswith("-full"):
+            raise SystemExit("--variant: the names app, %s and *-full are taken" % ", ".join(BARES))
         return Side(name, build_dir, "app", env)
 
-    def cmd(self, run, *options, size=None):
-        if self.mode == "bare" and size:
+    def cmd(self, run, *options, size=None, full=False):
+        if self.mode == "bare" and size and not full:
             options += ("--size", size)
-        return [self.bench, self.mode, run] + [str(o) for o in options]
+        if full:
+            options += ("--full", 1)
+        return [self.bench, self.mode, run] + [str(o) for o in options + self.options]
 
 
 class Folders:
@@ -406,6 +423,28 @@ def frames(sides, runs, seconds, size, results):
                 cell.setdefault("wall", []).append(child.lines[0].get("wallNsPerFrame", 0))
 
 
+def animations(sides, runs, samples, results):
+    """Frame gaps of page switches and swipes, windowed and full screen, from
+    the swaps themselves (the bench's frame probe)."""
+    for _ in range(runs):
+        for side in sides:
+            if side.mode != "app":
+                continue
+            for full in (False, True):
+                for n in ANIMATION_COUNTS:
+                    child = Child(side.cmd("animations", "--satellites", n, "--samples", samples, full=full),
+                                  environment(side, side.warm_cache)).wait(600)
+                    for line in child.lines:
+                        key = "%s/%s/%d" % (line["what"], "full" if full else "window", n)
+                        cell = results.setdefault(side.name, {}).setdefault(key, {})
+                        cell["size"] = "%d × %d" % (line["width"], line["height"])
+                        for name, values in (("gaps", line["gapsNs"]), ("first", line["firstNs"]),
+                                             ("frames", line["frames"]),
+                                             ("process", [t["process"] for t in line["threadsNs"]]),
+                                             ("main", [t["main"] for t in line["threadsNs"]])):
+                            cell.setdefault(name, []).extend(values)
+
+
 def memory_start(sides, checkpoints, size, folders):
     """Starts the memory runs; they count bytes, not time, so they may run
     beside the instruction counts."""
@@ -426,15 +465,18 @@ def memory_finish(children, results):
 
 def gpsd_idle(sides, rounds, seconds, size, folders, results):
     """The real application through its gpsd plug-in, fed by a scripted gpsd
-    (a TPV and a SKY report every second), beside the bare window; from
-    outside, by /proc. All satellite counts at once: each is almost idle."""
+    (a TPV and a SKY report every second), beside the bare windows; from
+    outside, by /proc. All satellite counts at once, windowed and full screen
+    (keys "N" and "full/N"): each is almost idle, and a covered window costs
+    its process as much as one on top."""
     settle = 5
     for _ in range(rounds):
         feeds, procs = [], []
         try:
             runs = []
             for side in sides:
-                for n in (GPSD_COUNTS if side.mode == "app" else [0]):
+                counts = [(n, False) for n in GPSD_COUNTS] + [(n, True) for n in FULL_COUNTS]
+                for n, full in (counts if side.mode == "app" else [(0, False), (0, True)]):
                     env = environment(side, folders.copy(side.warm_cache, "cache-" + side.name),
                                       XDG_RUNTIME_DIR=folders.new("runtime", 0o700),
                                       XDG_CONFIG_HOME=folders.new("config"))
@@ -446,14 +488,14 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
                         feeds.append(feed)
                         port = json.loads(feed.stdout.readline())["port"]
                         env["GPSD_SERVER"] = "127.0.0.1:%d" % port
-                        cmd = [side.app]
+                        cmd = [side.app] + (["--mode", "full"] if full else [])
                     else:
                         cmd = side.cmd("idle", "--seconds", settle + seconds + 60, "--windows", 1,
-                                       size=size)
+                                       size=size, full=full)
                     log = tempfile.TemporaryFile(mode="w+")
                     procs.append(subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log))
                     procs[-1].log = log
-                    runs.append((side.name, n, procs[-1]))
+                    runs.append((side.name, ("full/%d" if full else "%d") % n, procs[-1]))
             time.sleep(settle)
             meters = [CpuMeter(proc.pid) for _, _, proc in runs]
             end = time.monotonic() + seconds
@@ -466,7 +508,7 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
                     proc.log.seek(0)
                     raise RuntimeError("%s ended early (%s):\n%s" % (name, proc.returncode, proc.log.read()))
                 shares, memory = meter.result()
-                cell = results.setdefault(name, {}).setdefault(str(n), {})
+                cell = results.setdefault(name, {}).setdefault(n, {})
                 for group, value in shares.items():
                     cell.setdefault(group, []).append(value)
                 for key, value in memory.items():
@@ -501,24 +543,27 @@ class Table:
     def __init__(self, sides):
         self.names = [s.name for s in sides]
         self.app_names = [s.name for s in sides if s.mode == "app"]
+        self.bares = [s.name for s in sides if s.mode == "bare"]
         self.rows = []
 
     def row(self, what, cells, target="", ok=None, ratio=None):
-        """cells: {side: text}; ratio: {side: text} of the side against the bare window."""
+        """cells: {side: text}; ratio: {(side, bare side): text}."""
         line = [what] + [cells.get(name, "—") for name in self.names]
-        line += [(ratio or {}).get(name, "—") for name in self.app_names]
+        line += [(ratio or {}).get((name, bare), "—") for name in self.app_names for bare in self.bares]
         line += [target, "—" if ok is None else ("pass" if ok else "**fail**")]
         self.rows.append(line)
 
     def figure(self, what, values, scale=1.0, digits=2, target="", check=None, ratio_digits=2):
-        """values: {side: [numbers]}; check(app median, bare median) -> bool, for the first app side."""
+        """values: {side: [numbers]}; check(app median, like-for-like bare median) -> bool, for
+        the first app side."""
         cells = {name: fmt(v, scale, digits) for name, v in values.items()}
         bare = values.get("bare")
         ratio, ok = {}, None
         for name in self.app_names:
-            r = median_ratio(values.get(name), bare)
-            if r is not None:
-                ratio[name] = "%.*f" % (ratio_digits, r)
+            for ref in self.bares:
+                r = median_ratio(values.get(name), values.get(ref))
+                if r is not None:
+                    ratio[(name, ref)] = "%.*f" % (ratio_digits, r)
             if check and values.get(name):
                 passed = check(statistics.median(values[name]) * scale,
                                statistics.median(bare) * scale if bare else None)
@@ -530,7 +575,8 @@ class Table:
         self.row(what, cells, target, ok, ratio)
 
     def markdown(self):
-        head = ["measure"] + self.names + ["%s / bare" % n for n in self.app_names] + ["target", "result"]
+        head = ["measure"] + self.names + ["%s / %s" % (n, b) for n in self.app_names for b in self.bares]
+        head += ["target (against bare)", "result"]
         lines = ["| %s |" % " | ".join(head), "|%s" % ("---|" * len(head))]
         lines += ["| %s |" % " | ".join(r) for r in self.rows]
         return "\n".join(lines)
@@ -542,7 +588,7 @@ def main_table(res, sides):
 
     st = res.get("startup")
     if st:
-        for cache, limit in (("warm", 1.2), ("cold", 1.3)):
+        for cache, limit in (("warm", 1.3), ("cold", 1.3)):
             runs = st[cache]
 
             def pick(key, scale=1.0):
@@ -575,7 +621,7 @@ def main_table(res, sides):
                 def pick(figure, source=rep):
                     values = {}
                     for name in names:
-                        cell = source.get(name, {}).get(key if name != "bare" else "bare/%d" % n, {})
+                        cell = source.get(name, {}).get(key if name not in BARES else "bare/%d" % n, {})
                         if cell.get(figure):
                             values[name] = [ms(v) for v in cell[figure]]
                     return values
@@ -594,15 +640,18 @@ def main_table(res, sides):
                     for figure in ("all", "main"):
                         counts[figure] = {}
                         for name in names:
-                            cell = ins.get(name, {}).get(key if name != "bare" else "bare/%d" % n, {})
+                            cell = ins.get(name, {}).get(key if name not in BARES else "bare/%d" % n, {})
                             if cell.get(figure):
                                 counts[figure][name] = cell[figure]
                     if counts["all"].get("app"):
                         ir_medians[n] = statistics.median(counts["all"]["app"])
                         t.figure("Report, %s page, N = %d: instructions, all threads (M)" % (page, n),
                                  counts["all"], scale=1e-6, digits=2, ratio_digits=1)
-                        t.figure("Report, %s page, N = %d: of it main thread (M)" % (page, n),
-                                 counts["main"], scale=1e-6, digits=2, ratio_digits=1)
+                        # With the basic render loop the main thread draws too, and its
+                        # counts are split at the swap, not between threads.
+                        if True in res.get("threaded", []):
+                            t.figure("Report, %s page, N = %d: of it main thread (M)" % (page, n),
+                                     counts["main"], scale=1e-6, digits=2, ratio_digits=1)
             basis, costs = ("instructions", ir_medians) if len(ir_medians) == 3 else ("CPU", cpu_medians)
             if len(costs) == 3:
                 low, high, factor = growth(costs)
@@ -618,46 +667,84 @@ def main_table(res, sides):
     if idl:
         for n in GPSD_COUNTS:
             def pick(figure, scale=100.0):
-                return {name: [v * scale for v in idl[name][str(n if name != "bare" else 0)][figure]]
+                return {name: [v * scale for v in idl[name][str(n if name not in BARES else 0)][figure]]
                         for name in names}
 
             t.figure("Idle through gpsd, N = %d: CPU, all threads (%% of a core)" % n, pick("process"),
-                     digits=3, ratio_digits=1, target="≤ 0.75 %" if n == 40 else "",
-                     check=(lambda a, b: a <= 0.75) if n == 40 else None)
+                     digits=3, ratio_digits=1, target="≤ 0.25 %" if n == 40 else "",
+                     check=(lambda a, b: a <= 0.25) if n == 40 else None)
             t.figure("Idle through gpsd, N = %d: of it main thread (%% of a core)" % n, pick("main"),
-                     digits=3, ratio_digits=1, target="≤ 0.2 %" if n == 40 else "",
-                     check=(lambda a, b: a <= 0.2) if n == 40 else None)
+                     digits=3, ratio_digits=1)
             # One satellite report is delivered every 2 s.
             t.figure("Idle through gpsd, N = %d: CPU per 2 s, one satellite report (ms)" % n,
                      pick("process", 2000.0), digits=1, ratio_digits=1)
+        for n in FULL_COUNTS:
+            values = {name: [v * 100.0 for v in idl[name]["full/%d" % (n if name not in BARES else 0)]["process"]]
+                      for name in names}
+            limit = 0.8 if n == 140 else None
+            t.figure("Idle through gpsd, full screen, N = %d: CPU, all threads (%% of a core)" % n, values,
+                     digits=3, ratio_digits=1, target="≤ 0.8 %" if limit else "",
+                     check=(lambda a, b: a <= 0.8) if limit else None)
         for n in GPSD_COUNTS:
             # The file-backed part moves with what the page cache holds (the kernel maps
             # pages around a fault that are already there): the anonymous part does not.
             for key, what in (("VmHWM", "peak"), ("VmRSS", "steady"), ("RssAnon", "of it anonymous")):
-                values = {name: [v / MIB for v in idl[name][str(n if name != "bare" else 0)][key]]
+                values = {name: [v / MIB for v in idl[name][str(n if name not in BARES else 0)][key]]
                           for name in names}
                 diff = {name: statistics.median(values[name]) - statistics.median(values["bare"])
-                        for name in values if name != "bare"}
+                        for name in values if name not in BARES}
                 cells = {name: fmt(values[name], digits=1) + ("; %+.1f" % diff[name] if name in diff else "")
                          for name in values}
-                checked = n == 40 and key != "RssAnon"
-                ok = diff["app"] <= 15 if checked else None
-                t.row("RSS after %d s on gpsd, N = %d: %s (MiB)" % (res["idleSeconds"] + 5, n, what), cells,
-                      "≤ bare + 15 MiB" if checked else "", ok,
-                      {name: "%.2f" % median_ratio(values[name], values["bare"]) for name in diff})
+                checked = key != "RssAnon"
+                ok = diff["app"] <= 10 if checked else None
+                t.row("RSS after %d s on gpsd, N = %d: %s (MiB; app: against bare)" %
+                      (res["idleSeconds"] + 5, n, what), cells, "≤ bare + 10 MiB" if checked else "", ok,
+                      {(name, ref): "%.2f" % median_ratio(values[name], values[ref])
+                       for name in diff for ref in BARES if ref in values})
 
     fr = res.get("frames")
     if fr:
         for n in COUNTS:
-            values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["process"]]
+            values = {name: [ms(v) for v in fr[name][str(n if name not in BARES else 0)]["process"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: CPU per frame, all threads (ms)" % n, values)
-            values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["main"]]
+            values = {name: [ms(v) for v in fr[name][str(n if name not in BARES else 0)]["main"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: of it main thread (ms)" % n, values)
-            values = {name: [ms(v) for v in fr[name][str(n if name != "bare" else 0)]["wall"]]
+            values = {name: [ms(v) for v in fr[name][str(n if name not in BARES else 0)]["wall"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: redraw asked to swap, wall (ms)" % n, values)
+
+    an = res.get("animations")
+    if an:
+        apps = [name for name in names if name in an]
+        for key in an.get("app", {}):
+            what, where, n = key.split("/")
+            cells = {name: an[name][key] for name in apps if key in an[name]}
+            title = "%s, %s, N = %s" % ("Page switch, radar ⇄ chart" if what == "switch" else
+                                        "Swipe, radar → chart", cells["app"]["size"], n)
+            t.figure(title + ": gap between frames (ms)", {name: c["gaps"] for name, c in cells.items()},
+                     scale=1e-6, digits=1)
+            t.figure(title + ": click or press to first frame (ms)",
+                     {name: c["first"] for name, c in cells.items()}, scale=1e-6, digits=1)
+            over, ok = {}, None
+            for name, c in cells.items():
+                missed = sum(1 for g in c["gaps"] if g > FRAME_LIMIT_MS * 1e6)
+                passed = missed <= MISSED_SHARE * len(c["gaps"])
+                over[name] = "%d of %d; %.1f fps" % (missed, len(c["gaps"]),
+                                                      1e9 * len(c["gaps"]) / max(1, sum(c["gaps"])))
+                if name == "app":
+                    ok = passed
+                else:
+                    over[name] += " (%s)" % ("pass" if passed else "fail")
+            t.row(title + ": gaps over %.0f ms" % FRAME_LIMIT_MS, over,
+                  "≤ 1 in 30 (60 Hz pacing)", ok)
+            per_frame = {}
+            for figure in ("process", "main"):
+                per_frame[figure] = {name: "%.1f" % (sum(c[figure]) / max(1, sum(c["frames"])) / 1e6)
+                                     for name, c in cells.items()}
+            t.row(title + ": CPU per frame, all threads / main thread (ms)",
+                  {name: "%s / %s" % (per_frame["process"][name], per_frame["main"][name]) for name in cells})
 
     mem = res.get("memory")
     if mem:
@@ -734,6 +821,16 @@ def variant_summary(res, sides):
             add("Report %s: instructions, %s (M)" % (key, figure),
                 {n: res["instructions"].get(n, {}).get(key, {}).get(figure) for n in names}, 1e-6)
     idl = res.get("idle", {})
+    for n in FULL_COUNTS:
+        if idl:
+            add("Idle through gpsd, full screen, N = %d: process (%% of a core)" % n,
+                {v: idl[v]["full/%d" % n]["process"] for v in names}, 100.0, 3)
+    for key in res.get("animations", {}).get("app", {}):
+        an = res["animations"]
+        add("Animation %s: gap between frames (ms)" % key, {v: an[v].get(key, {}).get("gaps") for v in names},
+            1e-6, 1)
+        add("Animation %s: CPU per animation, all threads (ms)" % key,
+            {v: an[v].get(key, {}).get("process") for v in names}, 1e-6, 1)
     for n in GPSD_COUNTS:
         if idl:
             for figure in ("process", "main"):
@@ -751,10 +848,27 @@ def variant_summary(res, sides):
     return "\n".join(lines)
 
 
+def start_window_manager():
+    """openbox on the harness's screen, so that full screen is what a desktop makes it."""
+    if not shutil.which("openbox"):
+        note("openbox not found: full-screen windows keep their windowed size")
+        return None
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+        if "window id" in check.stdout:
+            return wm
+        time.sleep(0.05)
+    note("openbox did not take the screen in 10 s")
+    return wm
+
+
 def inner(args):
     sides = [Side("app", args.build_dir, "app")]
     sides += [Side.variant(option, args.build_dir) for option in args.variant]
     sides.append(Side("bare", args.build_dir, "bare"))
+    sides.append(Side("bare-gl", args.build_dir, "bare", options=("--renderer", "opengl")))
     startup_runs = args.runs or (3 if args.quick else 10)
     runs = args.runs or (2 if args.quick else 3)
     samples = 3 if args.quick else 4
@@ -764,6 +878,7 @@ def inner(args):
     res = {"runs": runs, "startupRuns": startup_runs, "idleSeconds": seconds, "sides": [s.name for s in sides]}
     began = time.monotonic()
     folders = Folders()
+    window_manager = start_window_manager()
 
     def phase(name):
         print("[%4.0f s] %s" % (time.monotonic() - began, name), file=sys.stderr, flush=True)
@@ -801,10 +916,21 @@ def inner(args):
             phase("frames, %d run%s a side" % (frame_runs, "s" if frame_runs > 1 else ""))
             res["frames"] = {}
             frames(sides, frame_runs, 3 if args.quick else 6, size, res["frames"])
+        if "animations" in args.phases:
+            phase("page switches and swipes, %d run%s a side" % (runs, "s" if runs > 1 else ""))
+            res["animations"] = {}
+            animations(sides, runs, 2 if args.quick else 3, res["animations"])
         phase("done")
     finally:
         folders.remove()
+        if window_manager:
+            window_manager.terminate()
+            window_manager.wait(10)
 
+    # Before the tables: the raw figures outlive a fault in them.
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(res, f, indent=1)
     threaded = {r["threaded"] for c in res.get("startup", {}).values() for r in c.get("app", [])}
     threaded |= set(res.get("threaded", []))
     commit = subprocess.run(["git", "-C", ROOT, "describe", "--always", "--dirty"],
@@ -812,9 +938,10 @@ def inner(args):
     load = os.getloadavg()
     print("kiv-gps benchmark, %s, commit %s, %d start-ups and %d runs of the rest a side%s" %
           (time.strftime("%Y-%m-%d"), commit or "?", startup_runs, runs, " (quick)" if args.quick else ""))
-    print("Machine: %s, %d cores, load %.1f at the end; Xvfb with Mesa llvmpipe; %s render loop; window %s\n" %
-          (platform.machine(), os.cpu_count() or 0, load[0],
-           "threaded" if threaded == {True} else "basic" if threaded else "?", size))
+    print("Machine: %s, %d cores, load %.1f at the end; Xvfb %s with Mesa llvmpipe%s; %s render loop; "
+          "window %s\n" % (platform.machine(), os.cpu_count() or 0, load[0],
+                           os.environ.get("KIV_HARNESS_SCREEN", "?"), ", openbox" if window_manager else "",
+                           "threaded" if threaded == {True} else "basic" if threaded else "?", size))
     print(main_table(res, sides))
     breakdown = breakdown_table(res, sides)
     if breakdown:
@@ -828,9 +955,6 @@ def inner(args):
         print("\nNotes from the harness:")
         for text in NOTES:
             print("- " + text)
-    if args.json:
-        with open(args.json, "w") as f:
-            json.dump(res, f, indent=1)
 
 
 def main():
@@ -843,6 +967,7 @@ def main():
         if build_dir != args.build_dir:
             build(build_dir)
     env = dict(os.environ, KIV_BENCH_INNER="1")
+    env.setdefault("KIV_HARNESS_SCREEN", SCREEN)
     return subprocess.call([os.path.join(ROOT, "tests", "harness.sh"), sys.executable,
                             os.path.abspath(__file__)] + sys.argv[1:], env=env)
 

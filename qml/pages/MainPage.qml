@@ -214,6 +214,12 @@ Page {
             opacity: isAwayFromCurrentIndex ? 0 : 1 - Math.abs(chartList.contentX - x) / width
             // Pages at rest out of sight are not drawn: their changes then cost no frame.
             visible: opacity > 0
+            // While the radar fades, the software renderer would repaint each of its items in
+            // every frame: drawn once into a layer, the fade only blends the layer. Only the
+            // radar, which covers its page with opaque rectangles: the software renderer's layer
+            // shows the pixels nothing was drawn on as dark, not transparent.
+            layer.enabled: index === 0 && GraphicsInfo.api === GraphicsInfo.Software
+                           && opacity > 0 && opacity < 1
 
             Behavior on opacity {
                 enabled: isAwayFromCurrentIndex
