@@ -34,8 +34,9 @@ TEST_PACKAGES=(
     qml-module-qttest xvfb xauth dbus xdotool
     # ColorOverlay, which the tint test and the benchmark hold ColorTint against
     qml-module-qtgraphicaleffects
-    # process tests: a window manager for full screen and raising, X queries
-    openbox x11-utils
+    # process tests: a window manager for full screen and raising, X queries,
+    # screenshots taken from the X server (import)
+    openbox x11-utils imagemagick
     # tests: closing the window as a window manager does
     libxcb1-dev
     # benchmarks: instruction counts (bench/run.py)
