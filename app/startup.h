@@ -11,16 +11,16 @@ class QQmlEngine;
 // The benchmark, the screenshots tool and the page tests take the same steps
 // where they share them, so that what they measure and show is what users get.
 
-// Before the application object exists: Mesa's OpenGL defaults and no
-// high-DPI scaling (the pages scale themselves).
+// Before the application object exists: Mesa's OpenGL defaults, no high-DPI
+// scaling (the pages scale themselves), and fontconfig's set-up started on a
+// thread of its own.
 void prepareProcess();
 
 // Once the application object exists: its name and version.
 void nameApplication();
 
 // For the instance that shows the window, after the command line is parsed
-// (so that --help pays for none of it): the window icon, the renderer and the
-// QML types.
+// (so that --help pays for none of it): the renderer and the QML types.
 void prepareWindow();
 
 // The engine as the program runs it. loadMainWindow() calls it; a test that
@@ -28,6 +28,7 @@ void prepareWindow();
 void configureEngine(QQmlEngine &engine);
 
 // Configures the engine, publishes singleApp (the single-instance application,
-// or a stand-in with its messageReceived signal) and loads qrc:///qml/main.qml.
+// or a stand-in with its messageReceived signal) and loads qrc:///qml/main.qml;
+// the window icon from the theme follows its first frame.
 // Returns the window, the engine's first root object; null when it did not load.
 QObject *loadMainWindow(QQmlApplicationEngine &engine, QObject *singleApp);
