@@ -12,13 +12,10 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQuickWindow>
-#include <QTimer>
 
 #include <fontconfig/fontconfig.h>
 
 #include <future>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -45,26 +42,6 @@ void warmUpFontconfig()
     }).detach();
 }
 
-// The icon theme's lookup (its index read, every folder searched) costs as much
-// as a tenth of the start-up: it waits until the first frame is shown, or a
-// moment, should the window start unseen.
-void setWindowIconAfterFirstFrame(QQuickWindow *window)
-{
-    constexpr int LatestMs = 1000;
-    auto pending = std::make_shared<QMetaObject::Connection>();
-    const auto setIcon = [pending] {
-        if (!*pending)
-            return;
-        QObject::disconnect(*pending);
-        *pending = {};
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
-    };
-    // Queued: under the threaded render loop the frame is swapped on its thread.
-    *pending = QObject::connect(window, &QQuickWindow::frameSwapped, qApp, setIcon,
-                                Qt::QueuedConnection);
-    QTimer::singleShot(LatestMs, qApp, setIcon);
-}
-
 } // namespace
 
 void prepareProcess()
@@ -81,6 +58,7 @@ void nameApplication()
 
 void prepareWindow()
 {
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
     chooseSceneGraphBackend();
     registerSatelliteTypes();
 }
@@ -101,9 +79,5 @@ QObject *loadMainWindow(QQmlApplicationEngine &engine, QObject *singleApp)
         fontconfigReady().wait();
     engine.load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
     const QList<QObject *> roots = engine.rootObjects();
-    if (roots.isEmpty())
-        return nullptr;
-    if (auto *window = qobject_cast<QQuickWindow *>(roots.constFirst()))
-        setWindowIconAfterFirstFrame(window);
-    return roots.constFirst();
+    return roots.isEmpty() ? nullptr : roots.constFirst();
 }

@@ -20,7 +20,8 @@ void prepareProcess();
 void nameApplication();
 
 // For the instance that shows the window, after the command line is parsed
-// (so that --help pays for none of it): the renderer and the QML types.
+// (so that --help pays for none of it): the window icon, the renderer and the
+// QML types.
 void prepareWindow();
 
 // The engine as the program runs it. loadMainWindow() calls it; a test that
@@ -28,7 +29,6 @@ void prepareWindow();
 void configureEngine(QQmlEngine &engine);
 
 // Configures the engine, publishes singleApp (the single-instance application,
-// or a stand-in with its messageReceived signal) and loads qrc:///qml/main.qml;
-// the window icon from the theme follows its first frame.
+// or a stand-in with its messageReceived signal) and loads qrc:///qml/main.qml.
 // Returns the window, the engine's first root object; null when it did not load.
 QObject *loadMainWindow(QQmlApplicationEngine &engine, QObject *singleApp);
