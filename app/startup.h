@@ -11,9 +11,8 @@ class QQmlEngine;
 // The benchmark, the screenshots tool and the page tests take the same steps
 // where they share them, so that what they measure and show is what users get.
 
-// Before the application object exists: Mesa's OpenGL defaults, no high-DPI
-// scaling (the pages scale themselves), and fontconfig's set-up started on a
-// thread of its own.
+// Before the application object exists: Mesa's OpenGL defaults and no
+// high-DPI scaling (the pages scale themselves).
 void prepareProcess();
 
 // Once the application object exists: its name and version.
