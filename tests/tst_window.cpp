@@ -88,6 +88,7 @@ private slots:
     void exposes_data();
     void exposes();
     void closes();
+    void icon();
 
 private:
     // A screenshot once two in a row agree, after what the window does on showing.
@@ -232,6 +233,41 @@ void TestWindow::closes()
         if ((i + 1) % 10 == 0)
             qInfo("%d closes, each ended with status 0", i + 1);
     }
+}
+
+void TestWindow::icon()
+{
+    // A theme of one folder with our icon, found before the system's.
+    QTemporaryDir data;
+    const QString theme = data.path() + QStringLiteral("/icons/hicolor");
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/32x32/apps")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
+                "[32x32/apps]\nSize=32\nType=Fixed\n");
+    index.close();
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(theme + QStringLiteral("/32x32/apps/kiv-gps.png")));
+    AppProcess app;
+    QProcessEnvironment env = app.processEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    app.setProcessEnvironment(env);
+    startApp(app);
+    const QStringList windows = Desktop::windowsOf(app.processId());
+    QCOMPARE(windows.size(), 1);
+    QTRY_VERIFY(Desktop::isViewable(windows.constFirst()));
+    // Width and height lead the property's numbers.
+    const auto property = [&windows] {
+        return Desktop::run(QStringLiteral("xprop"),
+                            { QStringLiteral("-notype"), QStringLiteral("-id"),
+                              windows.constFirst(), QStringLiteral("32c"),
+                              QStringLiteral("_NET_WM_ICON") })
+            .trimmed();
+    };
+    // The window manager gives a window without an icon one of its own (48 × 48).
+    QTRY_VERIFY_WITH_TIMEOUT(property().startsWith("_NET_WM_ICON = 32, 32,"), 5000);
+    app.stop();
 }
 
 QTEST_MAIN(TestWindow)
