@@ -254,6 +254,10 @@ Item {
 
             anchors.fill: radar
             anchors.margins: -30 * dpiRatio
+            // The small rectangles' region costs more with the square of their number,
+            // one repaint with the area: from one changed row per 20 pixels of the
+            // side, the one repaint is cheaper (measured windowed and full screen).
+            rows: Math.ceil(Math.min(width, height) / 20)
             model: skyRows
         }
     }
