@@ -12,6 +12,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -713,6 +714,22 @@ void TestRadar::repaintedRegion()
     QVERIFY2((region == QRegion(plot)) == whole, qPrintable(text));
     if (!whole)
         QVERIFY2(region.rectCount() > 1, qPrintable(text));
+
+    // Either way the screen shows what a full repaint draws.
+    QQuickWindow *window = fixture->window();
+    const QImage shown = window->screen()
+                             ->grabWindow(window->winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32)
+                             .copy(page);
+    const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_RGB32).copy(page);
+    QCOMPARE(shown.size(), drawn.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != drawn.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
 }
 
 QTEST_MAIN(TestRadar)
