@@ -5,6 +5,7 @@
 
 #include "colortint.h"
 #include "positioningsystemmodel.h"
+#include "repaintarea.h"
 #include "satellitemodel.h"
 #include "satelliteproxymodel.h"
 #include "stablerowsmodel.h"
@@ -42,4 +43,6 @@ void registerSatelliteTypes()
     qmlRegisterType<StableRowsModel>("Satellite", 1, 0, "StableRowsModel");
     // ColorOverlay's tint in one mergeable draw, for the many radar satellites.
     qmlRegisterType<ColorTint>("Satellite", 1, 0, "ColorTint");
+    // One repaint over the radar's satellites instead of hundreds of small ones.
+    qmlRegisterType<RepaintArea>("Satellite", 1, 0, "RepaintArea");
 }

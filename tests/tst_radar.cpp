@@ -8,9 +8,11 @@
 #include "scriptedpositioning.h"
 
 #include <QAbstractItemModelTester>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +40,8 @@ private slots:
     void legendReadable();
     void iconsDrawn();
     void softwarePicture();
+    void repaintedRegion_data();
+    void repaintedRegion();
 
 private:
     void settle();
@@ -608,6 +612,124 @@ void TestRadar::softwarePicture()
                              .arg(expected.height())
                              .arg(got)));
     }
+}
+
+namespace {
+
+// What the software renderer flushed in its frames, from its own debug lines
+// ("render QRegion(…) …").
+class FlushedRegions
+{
+public:
+    FlushedRegions()
+    {
+        QLoggingCategory::setFilterRules(QLatin1String(category) + QLatin1String(".debug=true"));
+        s_current = this;
+        m_previous = qInstallMessageHandler(&FlushedRegions::handle);
+    }
+    ~FlushedRegions()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+        QLoggingCategory::setFilterRules(QLatin1String(category) + QLatin1String(".debug=false"));
+    }
+
+    QStringList regions;
+
+private:
+    static constexpr const char *category = "qt.scenegraph.softwarecontext.renderer";
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtDebugMsg && qstrcmp(context.category, category) == 0) {
+            if (text.startsWith(QLatin1String("render ")))
+                s_current->regions << text;
+            return;
+        }
+        s_current->m_previous(type, context, text);
+    }
+
+    static FlushedRegions *s_current;
+    QtMessageHandler m_previous = nullptr;
+};
+
+FlushedRegions *FlushedRegions::s_current = nullptr;
+
+} // namespace
+
+// A report that moves many satellites repaints the plot as one rectangle; one
+// that moves a few leaves the renderer its small ones.
+void TestRadar::repaintedRegion_data()
+{
+    QTest::addColumn<int>("moved");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("all 40 move") << 40 << true;
+    QTest::newRow("2 of 40 move") << 2 << false;
+}
+
+void TestRadar::repaintedRegion()
+{
+    QFETCH(int, moved);
+    QFETCH(bool, whole);
+    if (fixture->window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        QSKIP("other renderers repaint the whole window in every frame");
+    QVERIFY(fixture->resize(QSize(700, 530)));
+    const auto sky = [](int shifted) {
+        QList<QGeoSatelliteInfo> result;
+        for (int id = 1; id <= 40; ++id) {
+            result << scriptedSatellite(id, 10 + 2 * id, QGeoSatelliteInfo::GPS, 30,
+                                        9 * id + (id <= shifted ? 4 : 0));
+        }
+        return result;
+    };
+    ScriptedPositioning::instance().emitInView(sky(0));
+    settle();
+
+    QSignalSpy swapped(fixture->window(), &QQuickWindow::frameSwapped);
+    FlushedRegions flushed;
+    ScriptedPositioning::instance().emitInView(sky(moved));
+    QVERIFY(swapped.wait());
+    QCOMPARE(flushed.regions.size(), 1);
+
+    QQuickItem *radarRec = item(QStringLiteral("radarRec"));
+    QQuickItem *area = item(QStringLiteral("plotRepaint"));
+    const QRect page
+        = radarRec->mapRectToScene(QRectF(QPointF(), radarRec->size())).toAlignedRect();
+    const QRect plot = area->mapRectToScene(QRectF(QPointF(), area->size())).toAlignedRect() & page;
+    // "QRegion(x,y wxh)" for one rectangle, "QRegion(size=n, bounds=(…) - [(…), …])" for
+    // several. Only the plot's page counts: the title bar may still be sliding.
+    const QString text = flushed.regions.first();
+    const QRegularExpression rect(QStringLiteral("(\\d+),(\\d+) (\\d+)x(\\d+)"));
+    QRegion region;
+    auto match = rect.globalMatch(text);
+    if (text.contains(QLatin1String("size=")))
+        match.next(); // the bounds
+    while (match.hasNext()) {
+        const QRegularExpressionMatch m = match.next();
+        region += QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                        m.captured(4).toInt());
+    }
+    region &= page;
+    QVERIFY2(!region.isEmpty(), qPrintable(text));
+    QVERIFY2((region == QRegion(plot)) == whole, qPrintable(text));
+    if (!whole)
+        QVERIFY2(region.rectCount() > 1, qPrintable(text));
+
+    // Either way the screen shows what a full repaint draws.
+    QQuickWindow *window = fixture->window();
+    const QImage shown = window->screen()
+                             ->grabWindow(window->winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32)
+                             .copy(page);
+    const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_RGB32).copy(page);
+    QCOMPARE(shown.size(), drawn.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            differing += shown.pixel(x, y) != drawn.pixel(x, y);
+    }
+    QCOMPARE(differing, 0);
 }
 
 QTEST_MAIN(TestRadar)

@@ -191,6 +191,8 @@ Item {
             Repeater {
                 // The satellite model's rows, with delegates kept across its resets.
                 model: StableRowsModel {
+                    id: skyRows
+
                     sourceModel: SatelliteModel
                     roles: ["satelliteId", "inUse", "strength", "azimuth", "typeId"]
                     // Out of sight, the rows wait and catch up when shown.
@@ -242,6 +244,21 @@ Item {
                     }
                 }
             }
+        }
+
+        // Over the rings and the satellites at their edge with their labels: a report
+        // that moves many satellites repaints this as one rectangle, not as the
+        // region of their hundreds of small ones.
+        RepaintArea {
+            id: plotRepaint
+
+            anchors.fill: radar
+            anchors.margins: -30 * dpiRatio
+            // The small rectangles' region costs more with the square of their number,
+            // one repaint with the area: from one changed row per 20 pixels of the
+            // side, the one repaint is cheaper (measured windowed and full screen).
+            rows: Math.ceil(Math.min(width, height) / 20)
+            model: skyRows
         }
     }
 
