@@ -40,7 +40,10 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-COUNTS = [12, 40, 150]
+# Linearity is judged from 40 up: from a few dozen moving satellites the radar is
+# repainted as one rectangle, a step down from many small repaints at 12.
+COUNTS = [12, 40, 90, 150]
+COUNTS_ARG = ",".join(map(str, COUNTS))
 # The decode figures of docs/performance.md are for the same counts.
 GPSD_COUNTS = [12, 40, 140]
 PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames", "animations"]
@@ -348,8 +351,9 @@ def startup(sides, runs, size, folders, results):
 def reports(sides, runs, samples, spacing, size, results, threaded):
     for _ in range(runs):
         for side in sides:
-            child = Child(side.cmd("report", "--samples", samples, "--warmup", 1, "--spacing", spacing,
-                                   size=size), environment(side, side.warm_cache)).wait(1800)
+            child = Child(side.cmd("report", "--counts", COUNTS_ARG, "--samples", samples, "--warmup", 1,
+                                   "--spacing", spacing, size=size),
+                          environment(side, side.warm_cache)).wait(1800)
             for line in child.lines:
                 threaded.add(line["threaded"])
                 key = "%s/%d" % (line["page"], line["n"])
@@ -382,7 +386,7 @@ def instructions(sides, size, folders, results):
         # one thread, without threads that only slow valgrind down.
         env = environment(side, side.warm_cache, LP_NUM_THREADS="0")
         try:
-            Child(cmd + side.cmd("report", "--samples", 1, "--warmup", 1, size=size), env).wait(1800)
+            Child(cmd + side.cmd("report", "--counts", COUNTS_ARG, "--samples", 1, "--warmup", 1, size=size), env).wait(1800)
         except RuntimeError as error:
             # The timings stand without the counts.
             note("callgrind run failed, no instruction counts: %s" % str(error).splitlines()[0])
@@ -531,11 +535,16 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
 
 # --- the tables --------------------------------------------------------------
 
+def slopes(costs):
+    """Marginal cost per satellite between neighbouring counts: [(n0, n1, cost)]."""
+    points = sorted(costs.items())
+    return [(x0, x1, (y1 - y0) / (x1 - x0)) for (x0, y0), (x1, y1) in zip(points, points[1:])]
+
+
 def growth(costs):
-    """Marginal cost per satellite from 12 to 40 and from 40 to 150, and their
-    ratio: 1 for a linear cost, about 1.3 for N log N, about 3.7 for N²."""
-    (x0, y0), (x1, y1), (x2, y2) = sorted(costs.items())
-    low, high = (y1 - y0) / (x1 - x0), (y2 - y1) / (x2 - x1)
+    """The last two marginal costs per satellite (40 to 90 and 90 to 150) and their
+    ratio: 1 for a linear cost, about 1.1 for N log N, about 1.85 for N²."""
+    (_, _, low), (_, _, high) = slopes(costs)[-2:]
     return low, high, (high / low if low > 0 else float("inf"))
 
 
@@ -652,16 +661,19 @@ def main_table(res, sides):
                         if True in res.get("threaded", []):
                             t.figure("Report, %s page, N = %d: of it main thread (M)" % (page, n),
                                      counts["main"], scale=1e-6, digits=2, ratio_digits=1)
-            basis, costs = ("instructions", ir_medians) if len(ir_medians) == 3 else ("CPU", cpu_medians)
-            if len(costs) == 3:
+            full = len(COUNTS)
+            basis, costs = ("instructions", ir_medians) if len(ir_medians) == full else ("CPU", cpu_medians)
+            if len(costs) == full:
                 low, high, factor = growth(costs)
                 unit, scale = ("instructions", 1.0) if basis == "instructions" else ("µs", 1000.0)
                 # Where no frame follows, or only the few rows on screen are drawn whatever N,
                 # the per-satellite cost is small and noise sets the ratio.
                 linear = page not in ("total", "total-scrolled")
+                steps = ", ".join("%.0f (N %d→%d)" % (cost * scale, x0, x1) for x0, x1, cost in slopes(costs))
                 t.row("Report, %s page: cost of one more satellite, all threads (%s)" % (page, unit),
-                      {"app": "%.0f (N 12→40), %.0f (N 40→150); × %.2f" % (low * scale, high * scale, factor)},
-                      "linear: × ≤ 1.5 (N² gives × 3.7)" if linear else "", factor <= 1.5 if linear else None)
+                      {"app": "%s; × %.2f from 40" % (steps, factor)},
+                      "linear from 40: × ≤ 1.3 (N² gives × 1.85)" if linear else "",
+                      factor <= 1.3 if linear else None)
 
     idl = res.get("idle")
     if idl:
