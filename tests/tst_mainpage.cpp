@@ -36,12 +36,15 @@ private slots:
     void keysSwitchPages();
     void titleWidths_data();
     void titleWidths();
+    void fadeOverBackground_data();
+    void fadeOverBackground();
 
 private:
     QList<QQuickItem *> titles() const;
     void setFullScreen(bool fullScreen);
     void selectPage(int index);
     void focusOnPages();
+    QImage stripPicture() const;
 
     std::unique_ptr<MainWindowFixture> fixture;
     QQuickItem *toolbarList = nullptr;
@@ -595,6 +598,104 @@ void TestMainPage::accessibleTexts()
     QVERIFY(!notice->isVisible());
     QAccessible::setActive(false);
     selectPage(0);
+}
+
+QImage TestMainPage::stripPicture() const
+{
+    const QRect strip = chartList->mapRectToScene(QRectF(QPointF(), chartList->size())).toRect();
+    return fixture->window()->grabWindow().copy(strip).convertToFormat(QImage::Format_RGB32);
+}
+
+void TestMainPage::fadeOverBackground_data()
+{
+    QTest::addColumn<int>("from");
+
+    QTest::newRow("radar and chart") << 0;
+    QTest::newRow("chart and totals") << 1;
+}
+
+// Half-way between two pages each shows at half its opacity over the page's
+// background: where a page draws nothing the background shows unchanged, never
+// darkened, and what a page draws still shows. (Not pixel for pixel: half-way,
+// one of the two pages is not the current one, and its texts are greyed.)
+void TestMainPage::fadeOverBackground()
+{
+    QFETCH(int, from);
+
+    if (fixture->window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        QSKIP("OpenGL fades the pages item by item, through each other, not as one picture");
+    QList<QGeoSatelliteInfo> inView;
+    for (int id = 1; id <= 12; ++id)
+        inView << scriptedSatellite(id, 8 * id);
+    ScriptedPositioning::instance().emitInView(inView);
+    ScriptedPositioning::instance().emitInUse(inView.mid(0, 4));
+    QImage rest[2];
+    for (int k : { 0, 1 }) {
+        selectPage(from + k);
+        // The bars catch up with the report once their page shows.
+        QTest::qWait(200);
+        rest[k] = stripPicture();
+    }
+
+    // The page's background: its control's palette, wherever the strip sits in it.
+    QQuickItem *control = chartList->parentItem();
+    while (control && !control->property("palette").isValid())
+        control = control->parentItem();
+    QVERIFY(control);
+    const QRgb background
+        = control->property("palette").value<QPalette>().color(QPalette::Window).rgb();
+    const int width = rest[0].width();
+    const int half = width / 2;
+    chartList->setProperty("contentX", from * chartList->width() + half);
+    // A frame first: the pages' layers exist from then on.
+    QTest::qWait(100);
+    const QImage fading = stripPicture();
+    chartList->setProperty("contentX", from * chartList->width());
+    selectPage(0);
+    QCOMPARE(fading.size(), rest[0].size());
+
+    const auto differs = [](QRgb a, QRgb b) {
+        return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                    qAbs(qBlue(a) - qBlue(b)))
+            > 3;
+    };
+    // The left half shows the right half of the first page, and so on.
+    const auto atRest = [&](int x, int y) {
+        x = qBound(0, x, width - 1);
+        y = qBound(0, y, fading.height() - 1);
+        return x < half ? rest[0].pixel(x + width - half, y) : rest[1].pixel(x - half, y);
+    };
+    // Edges may spread by a pixel: a layer places glyphs a fraction apart.
+    const auto drawnNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (differs(atRest(x + dx, y + dy), background))
+                    return true;
+            }
+        }
+        return false;
+    };
+    int drawn = 0;
+    int stillShown = 0;
+    QString darkened;
+    for (int y = 0; y < fading.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb got = fading.pixel(x, y);
+            if (differs(atRest(x, y), background)) {
+                ++drawn;
+                stillShown += differs(got, background);
+            } else if (differs(got, background) && darkened.isEmpty() && !drawnNear(x, y)) {
+                darkened = QStringLiteral("(%1, %2) is %3 half-way")
+                               .arg(x)
+                               .arg(y)
+                               .arg(QColor(got).name());
+            }
+        }
+    }
+    QVERIFY2(darkened.isEmpty(), qPrintable(darkened));
+    QVERIFY(drawn > fading.width() * fading.height() / 10);
+    QVERIFY2(stillShown > drawn * 9 / 10,
+             qPrintable(QStringLiteral("%1 of %2 drawn pixels shown").arg(stillShown).arg(drawn)));
 }
 
 QTEST_MAIN(TestMainPage)

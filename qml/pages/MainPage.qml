@@ -204,6 +204,8 @@ Page {
         model: [radarComponent, chartComponent, totalComponent]
 
         delegate: Loader {
+            id: pageLoader
+
             readonly property bool isAwayFromCurrentIndex: index > chartList.currentIndex + 1
                                                            || index < chartList.currentIndex - 1
 
@@ -214,12 +216,18 @@ Page {
             opacity: isAwayFromCurrentIndex ? 0 : 1 - Math.abs(chartList.contentX - x) / width
             // Pages at rest out of sight are not drawn: their changes then cost no frame.
             visible: opacity > 0
-            // While the radar fades, the software renderer would repaint each of its items in
-            // every frame: drawn once into a layer, the fade only blends the layer. Only the
-            // radar, which covers its page with opaque rectangles: the software renderer's layer
-            // shows the pixels nothing was drawn on as dark, not transparent.
-            layer.enabled: index === 0 && GraphicsInfo.api === GraphicsInfo.Software
-                           && opacity > 0 && opacity < 1
+            // While a page fades, the software renderer would repaint each of its items in every
+            // frame: drawn once into a layer, the fade only blends the layer.
+            layer.enabled: GraphicsInfo.api === GraphicsInfo.Software && opacity > 0 && opacity < 1
+
+            // The software renderer's layer shows the pixels nothing was drawn on as dark, not
+            // transparent: the page's own background under the page fills them.
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                visible: pageLoader.layer.enabled
+                color: mainPage.palette.window
+            }
 
             Behavior on opacity {
                 enabled: isAwayFromCurrentIndex
