@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "desktop.h"
 #include "mainwindowfixture.h"
 #include "positioningsystemmodel.h"
 #include "qmlitems.h"
@@ -600,10 +601,16 @@ void TestMainPage::accessibleTexts()
     selectPage(0);
 }
 
+// What the X server shows, not a fresh rendering: the renderer may paint a frame
+// differently from its grab.
 QImage TestMainPage::stripPicture() const
 {
+    // The frame of the last change reaches the server first.
+    QTest::qWait(100);
     const QRect strip = chartList->mapRectToScene(QRectF(QPointF(), chartList->size())).toRect();
-    return fixture->window()->grabWindow().copy(strip).convertToFormat(QImage::Format_RGB32);
+    return Desktop::screenshot(QString::number(fixture->window()->winId()))
+        .copy(strip)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 void TestMainPage::fadeOverBackground_data()
@@ -647,8 +654,6 @@ void TestMainPage::fadeOverBackground()
     const int width = rest[0].width();
     const int half = width / 2;
     chartList->setProperty("contentX", from * chartList->width() + half);
-    // A frame first: the pages' layers exist from then on.
-    QTest::qWait(100);
     const QImage fading = stripPicture();
     chartList->setProperty("contentX", from * chartList->width());
     selectPage(0);
