@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QGeoPositionInfo>
+#include <QQmlProperty>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -657,6 +658,17 @@ void TestMainPage::fadeOverBackground()
     const QImage fading = stripPicture();
     chartList->setProperty("contentX", from * chartList->width());
     selectPage(0);
+    // At rest no page keeps a layer: its picture and its memory are the ones without.
+    // (The layers' own items come and go beside the pages.)
+    QList<QQuickItem *> pages;
+    for (QQuickItem *item :
+         chartList->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (item->property("isAwayFromCurrentIndex").isValid())
+            pages << item;
+    }
+    QCOMPARE(pages.size(), 3);
+    for (QQuickItem *page : pages)
+        QTRY_VERIFY(!QQmlProperty::read(page, QStringLiteral("layer.enabled")).toBool());
     QCOMPARE(fading.size(), rest[0].size());
 
     const auto differs = [](QRgb a, QRgb b) {

@@ -11,6 +11,22 @@ Page {
     id: mainPage
 
     property int dpiRatio: 1
+    // Under the software renderer the pages shown draw through layers from the start of a
+    // move of the strip until a while after it rests: dropping a layer repaints its page
+    // whole, a frame too slow for the middle of a move, and a click makes the current
+    // page's layer before the first step.
+    property bool pagesLayered: false
+    readonly property bool stripMoving: chartList.moving
+        || Math.abs(chartList.contentX - chartList.currentIndex * chartList.width) >= 0.5
+
+    onStripMovingChanged: {
+        if (stripMoving) {
+            layerHold.stop();
+            pagesLayered = GraphicsInfo.api === GraphicsInfo.Software;
+        } else {
+            layerHold.restart();
+        }
+    }
 
     // Selects the page `step` away, round the three pages (never the Exit title).
     function switchPage(step) {
@@ -217,8 +233,10 @@ Page {
             // Pages at rest out of sight are not drawn: their changes then cost no frame.
             visible: opacity > 0
             // While a page fades, the software renderer would repaint each of its items in every
-            // frame: drawn once into a layer, the fade only blends the layer.
-            layer.enabled: GraphicsInfo.api === GraphicsInfo.Software && opacity > 0 && opacity < 1
+            // frame: drawn once into a layer, the fade only blends the layer. A page fading
+            // alone (the one two away) needs no move of the strip.
+            layer.enabled: visible && (mainPage.pagesLayered
+                                       || GraphicsInfo.api === GraphicsInfo.Software && opacity < 1)
 
             // The software renderer's layer shows the pixels nothing was drawn on as dark, not
             // transparent: the page's own background under the page fills them.
@@ -258,6 +276,13 @@ Page {
         anchors.top: chartList.top
         anchors.topMargin: 10 * dpiRatio
         maximumWidth: chartList.width - 20 * dpiRatio
+    }
+
+    Timer {
+        id: layerHold
+
+        interval: 300
+        onTriggered: mainPage.pagesLayered = false
     }
 
     Component {
