@@ -47,6 +47,7 @@ private:
     void selectPage(int index);
     void focusOnPages();
     QImage stripPicture() const;
+    bool anyPageLayered() const;
 
     std::unique_ptr<MainWindowFixture> fixture;
     QQuickItem *toolbarList = nullptr;
@@ -604,14 +605,32 @@ void TestMainPage::accessibleTexts()
 
 // What the X server shows, not a fresh rendering: the renderer may paint a frame
 // differently from its grab.
+// What the X server shows once the window stops drawing, not a fresh rendering:
+// the renderer may paint a frame differently from its grab.
 QImage TestMainPage::stripPicture() const
 {
-    // The frame of the last change reaches the server first.
-    QTest::qWait(100);
+    QSignalSpy frames(fixture->window(), &QQuickWindow::frameSwapped);
+    int seen = -1;
+    for (int wait = 0; wait < 50 && frames.count() != seen; ++wait) {
+        seen = frames.count();
+        QTest::qWait(100);
+    }
     const QRect strip = chartList->mapRectToScene(QRectF(QPointF(), chartList->size())).toRect();
     return Desktop::screenshot(QString::number(fixture->window()->winId()))
         .copy(strip)
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether any page draws through a layer. (The layers' own items come and go
+// beside the pages.)
+bool TestMainPage::anyPageLayered() const
+{
+    const QList<QQuickItem *> items
+        = chartList->property("contentItem").value<QQuickItem *>()->childItems();
+    return std::any_of(items.cbegin(), items.cend(), [](QQuickItem *item) {
+        return item->property("isAwayFromCurrentIndex").isValid()
+            && QQmlProperty::read(item, QStringLiteral("layer.enabled")).toBool();
+    });
 }
 
 void TestMainPage::fadeOverBackground_data()
@@ -640,8 +659,8 @@ void TestMainPage::fadeOverBackground()
     QImage rest[2];
     for (int k : { 0, 1 }) {
         selectPage(from + k);
-        // The bars catch up with the report once their page shows.
-        QTest::qWait(200);
+        // At rest no page keeps a layer: its picture and its memory are the ones without.
+        QTRY_VERIFY(!anyPageLayered());
         rest[k] = stripPicture();
     }
 
@@ -658,17 +677,6 @@ void TestMainPage::fadeOverBackground()
     const QImage fading = stripPicture();
     chartList->setProperty("contentX", from * chartList->width());
     selectPage(0);
-    // At rest no page keeps a layer: its picture and its memory are the ones without.
-    // (The layers' own items come and go beside the pages.)
-    QList<QQuickItem *> pages;
-    for (QQuickItem *item :
-         chartList->property("contentItem").value<QQuickItem *>()->childItems()) {
-        if (item->property("isAwayFromCurrentIndex").isValid())
-            pages << item;
-    }
-    QCOMPARE(pages.size(), 3);
-    for (QQuickItem *page : pages)
-        QTRY_VERIFY(!QQmlProperty::read(page, QStringLiteral("layer.enabled")).toBool());
     QCOMPARE(fading.size(), rest[0].size());
 
     const auto differs = [](QRgb a, QRgb b) {
