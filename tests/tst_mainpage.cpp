@@ -40,6 +40,7 @@ private slots:
     void titleWidths();
     void fadeOverBackground_data();
     void fadeOverBackground();
+    void resizeKeepsPage();
 
 private:
     QList<QQuickItem *> titles() const;
@@ -675,6 +676,7 @@ void TestMainPage::fadeOverBackground()
     const int half = width / 2;
     chartList->setProperty("contentX", from * chartList->width() + half);
     const QImage fading = stripPicture();
+    QCOMPARE(anyPageLayered(), true);
     chartList->setProperty("contentX", from * chartList->width());
     selectPage(0);
     QCOMPARE(fading.size(), rest[0].size());
@@ -721,6 +723,29 @@ void TestMainPage::fadeOverBackground()
     QVERIFY(drawn > fading.width() * fading.height() / 10);
     QVERIFY2(stillShown > drawn * 9 / 10,
              qPrintable(QStringLiteral("%1 of %2 drawn pixels shown").arg(stillShown).arg(drawn)));
+}
+
+// A resize shifts the strip under its current page, which stays whole and draws
+// through no layer: that would cost a whole page's repaint at each change.
+void TestMainPage::resizeKeepsPage()
+{
+    selectPage(2);
+    QTRY_VERIFY(!anyPageLayered());
+    for (int width = 520; width <= 700; width += 60) {
+        fixture->window()->resize(width, 500);
+        QTRY_COMPARE(chartList->width(), qreal(width));
+        auto *page = chartList->property("currentItem").value<QQuickItem *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->width(), qreal(width));
+        QTRY_COMPARE(page->opacity(), 1.0);
+        QVERIFY(!anyPageLayered());
+    }
+    fixture->window()->resize(500, 500);
+    QTRY_COMPARE(chartList->width(), 500.0);
+    // And a move after it ends as any other, without a layer.
+    chartList->setProperty("currentIndex", 0);
+    QTRY_COMPARE(chartList->property("currentItem").value<QQuickItem *>()->opacity(), 1.0);
+    QTRY_VERIFY(!anyPageLayered());
 }
 
 QTEST_MAIN(TestMainPage)

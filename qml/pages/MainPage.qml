@@ -16,8 +16,10 @@ Page {
     // whole, a frame too slow for the middle of a move, and a click makes the current
     // page's layer before the first step.
     property bool pagesLayered: false
-    readonly property bool stripMoving: chartList.moving
-        || Math.abs(chartList.contentX - chartList.currentIndex * chartList.width) >= 0.5
+    // A title or a key picked a page the strip has not reached yet. (Not the strip's
+    // position against its current page: a resize moves that too.)
+    property bool stripHeading: false
+    readonly property bool stripMoving: chartList.moving || stripHeading
 
     onStripMovingChanged: {
         if (stripMoving) {
@@ -252,6 +254,14 @@ Page {
 
                 NumberAnimation {}
             }
+        }
+
+        // The current page's own place: after a resize the pages may start left of 0.
+        onCurrentIndexChanged: mainPage.stripHeading = !!currentItem
+                                                       && Math.abs(contentX - currentItem.x) >= 0.5
+        onContentXChanged: {
+            if (mainPage.stripHeading && (!currentItem || Math.abs(contentX - currentItem.x) < 0.5))
+                mainPage.stripHeading = false;
         }
 
         Binding on currentIndex {
