@@ -11,10 +11,10 @@ Page {
     id: mainPage
 
     property int dpiRatio: 1
-    // Under the software renderer the pages shown draw through layers from the start of a
-    // move of the strip until a while after it rests: dropping a layer repaints its page
-    // whole, a frame too slow for the middle of a move, and a click makes the current
-    // page's layer before the first step.
+    // Under the software renderer the pages shown draw through their layers from the start
+    // of a move of the strip until 300 ms after it rests: a click makes the current page's
+    // layer in its own frame, before the first step, and the frame that drops a layer, which
+    // repaints the page whole, comes when nothing moves.
     property bool pagesLayered: false
     // A title or a key picked a page the strip has not reached yet. (Not the strip's
     // position against its current page: a resize moves that too.)
