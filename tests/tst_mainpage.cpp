@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "desktop.h"
 #include "mainwindowfixture.h"
 #include "positioningsystemmodel.h"
 #include "qmlitems.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QGeoPositionInfo>
+#include <QQmlProperty>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -36,12 +38,17 @@ private slots:
     void keysSwitchPages();
     void titleWidths_data();
     void titleWidths();
+    void fadeOverBackground_data();
+    void fadeOverBackground();
+    void resizeKeepsPage();
 
 private:
     QList<QQuickItem *> titles() const;
     void setFullScreen(bool fullScreen);
     void selectPage(int index);
     void focusOnPages();
+    QImage stripPicture() const;
+    bool anyPageLayered() const;
 
     std::unique_ptr<MainWindowFixture> fixture;
     QQuickItem *toolbarList = nullptr;
@@ -595,6 +602,150 @@ void TestMainPage::accessibleTexts()
     QVERIFY(!notice->isVisible());
     QAccessible::setActive(false);
     selectPage(0);
+}
+
+// What the X server shows, not a fresh rendering: the renderer may paint a frame
+// differently from its grab.
+// What the X server shows once the window stops drawing, not a fresh rendering:
+// the renderer may paint a frame differently from its grab.
+QImage TestMainPage::stripPicture() const
+{
+    QSignalSpy frames(fixture->window(), &QQuickWindow::frameSwapped);
+    int seen = -1;
+    for (int wait = 0; wait < 50 && frames.count() != seen; ++wait) {
+        seen = frames.count();
+        QTest::qWait(100);
+    }
+    const QRect strip = chartList->mapRectToScene(QRectF(QPointF(), chartList->size())).toRect();
+    return Desktop::screenshot(QString::number(fixture->window()->winId()))
+        .copy(strip)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether any page draws through a layer. (The layers' own items come and go
+// beside the pages.)
+bool TestMainPage::anyPageLayered() const
+{
+    const QList<QQuickItem *> items
+        = chartList->property("contentItem").value<QQuickItem *>()->childItems();
+    return std::any_of(items.cbegin(), items.cend(), [](QQuickItem *item) {
+        return item->property("isAwayFromCurrentIndex").isValid()
+            && QQmlProperty::read(item, QStringLiteral("layer.enabled")).toBool();
+    });
+}
+
+void TestMainPage::fadeOverBackground_data()
+{
+    QTest::addColumn<int>("from");
+
+    QTest::newRow("radar and chart") << 0;
+    QTest::newRow("chart and totals") << 1;
+}
+
+// Half-way between two pages each shows at half its opacity over the page's
+// background: where a page draws nothing the background shows unchanged, never
+// darkened, and what a page draws still shows. (Not pixel for pixel: half-way,
+// one of the two pages is not the current one, and its texts are greyed.)
+void TestMainPage::fadeOverBackground()
+{
+    QFETCH(int, from);
+
+    if (fixture->window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        QSKIP("OpenGL fades the pages item by item, through each other, not as one picture");
+    QList<QGeoSatelliteInfo> inView;
+    for (int id = 1; id <= 12; ++id)
+        inView << scriptedSatellite(id, 8 * id);
+    ScriptedPositioning::instance().emitInView(inView);
+    ScriptedPositioning::instance().emitInUse(inView.mid(0, 4));
+    QImage rest[2];
+    for (int k : { 0, 1 }) {
+        selectPage(from + k);
+        // At rest no page keeps a layer: its picture and its memory are the ones without.
+        QTRY_VERIFY(!anyPageLayered());
+        rest[k] = stripPicture();
+    }
+
+    // The page's background: its control's palette, wherever the strip sits in it.
+    QQuickItem *control = chartList->parentItem();
+    while (control && !control->property("palette").isValid())
+        control = control->parentItem();
+    QVERIFY(control);
+    const QRgb background
+        = control->property("palette").value<QPalette>().color(QPalette::Window).rgb();
+    const int width = rest[0].width();
+    const int half = width / 2;
+    chartList->setProperty("contentX", from * chartList->width() + half);
+    const QImage fading = stripPicture();
+    QCOMPARE(anyPageLayered(), true);
+    chartList->setProperty("contentX", from * chartList->width());
+    selectPage(0);
+    QCOMPARE(fading.size(), rest[0].size());
+
+    const auto differs = [](QRgb a, QRgb b) {
+        return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                    qAbs(qBlue(a) - qBlue(b)))
+            > 3;
+    };
+    // The left half shows the right half of the first page, and so on.
+    const auto atRest = [&](int x, int y) {
+        x = qBound(0, x, width - 1);
+        y = qBound(0, y, fading.height() - 1);
+        return x < half ? rest[0].pixel(x + width - half, y) : rest[1].pixel(x - half, y);
+    };
+    // Edges may spread by a pixel: a layer places glyphs a fraction apart.
+    const auto drawnNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (differs(atRest(x + dx, y + dy), background))
+                    return true;
+            }
+        }
+        return false;
+    };
+    int drawn = 0;
+    int stillShown = 0;
+    QString darkened;
+    for (int y = 0; y < fading.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb got = fading.pixel(x, y);
+            if (differs(atRest(x, y), background)) {
+                ++drawn;
+                stillShown += differs(got, background);
+            } else if (differs(got, background) && darkened.isEmpty() && !drawnNear(x, y)) {
+                darkened = QStringLiteral("(%1, %2) is %3 half-way")
+                               .arg(x)
+                               .arg(y)
+                               .arg(QColor(got).name());
+            }
+        }
+    }
+    QVERIFY2(darkened.isEmpty(), qPrintable(darkened));
+    QVERIFY(drawn > fading.width() * fading.height() / 10);
+    QVERIFY2(stillShown > drawn * 9 / 10,
+             qPrintable(QStringLiteral("%1 of %2 drawn pixels shown").arg(stillShown).arg(drawn)));
+}
+
+// A resize shifts the strip under its current page, which stays whole and draws
+// through no layer: that would cost a whole page's repaint at each change.
+void TestMainPage::resizeKeepsPage()
+{
+    selectPage(2);
+    QTRY_VERIFY(!anyPageLayered());
+    for (int width = 520; width <= 700; width += 60) {
+        fixture->window()->resize(width, 500);
+        QTRY_COMPARE(chartList->width(), qreal(width));
+        auto *page = chartList->property("currentItem").value<QQuickItem *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->width(), qreal(width));
+        QTRY_COMPARE(page->opacity(), 1.0);
+        QVERIFY(!anyPageLayered());
+    }
+    fixture->window()->resize(500, 500);
+    QTRY_COMPARE(chartList->width(), 500.0);
+    // And a move after it ends as any other, without a layer.
+    chartList->setProperty("currentIndex", 0);
+    QTRY_COMPARE(chartList->property("currentItem").value<QQuickItem *>()->opacity(), 1.0);
+    QTRY_VERIFY(!anyPageLayered());
 }
 
 QTEST_MAIN(TestMainPage)

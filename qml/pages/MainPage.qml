@@ -11,6 +11,24 @@ Page {
     id: mainPage
 
     property int dpiRatio: 1
+    // Under the software renderer the pages shown draw through their layers from the start
+    // of a move of the strip until 300 ms after it rests: a click makes the current page's
+    // layer in its own frame, before the first step, and the frame that drops a layer, which
+    // repaints the page whole, comes when nothing moves.
+    property bool pagesLayered: false
+    // A title or a key picked a page the strip has not reached yet. (Not the strip's
+    // position against its current page: a resize moves that too.)
+    property bool stripHeading: false
+    readonly property bool stripMoving: chartList.moving || stripHeading
+
+    onStripMovingChanged: {
+        if (stripMoving) {
+            layerHold.stop();
+            pagesLayered = GraphicsInfo.api === GraphicsInfo.Software;
+        } else {
+            layerHold.restart();
+        }
+    }
 
     // Selects the page `step` away, round the three pages (never the Exit title).
     function switchPage(step) {
@@ -204,6 +222,8 @@ Page {
         model: [radarComponent, chartComponent, totalComponent]
 
         delegate: Loader {
+            id: pageLoader
+
             readonly property bool isAwayFromCurrentIndex: index > chartList.currentIndex + 1
                                                            || index < chartList.currentIndex - 1
 
@@ -214,18 +234,34 @@ Page {
             opacity: isAwayFromCurrentIndex ? 0 : 1 - Math.abs(chartList.contentX - x) / width
             // Pages at rest out of sight are not drawn: their changes then cost no frame.
             visible: opacity > 0
-            // While the radar fades, the software renderer would repaint each of its items in
-            // every frame: drawn once into a layer, the fade only blends the layer. Only the
-            // radar, which covers its page with opaque rectangles: the software renderer's layer
-            // shows the pixels nothing was drawn on as dark, not transparent.
-            layer.enabled: index === 0 && GraphicsInfo.api === GraphicsInfo.Software
-                           && opacity > 0 && opacity < 1
+            // While a page fades, the software renderer would repaint each of its items in every
+            // frame: drawn once into a layer, the fade only blends the layer. A page fading
+            // alone (the one two away) needs no move of the strip.
+            layer.enabled: visible && (mainPage.pagesLayered
+                                       || GraphicsInfo.api === GraphicsInfo.Software && opacity < 1)
+
+            // The software renderer's layer shows the pixels nothing was drawn on as dark, not
+            // transparent: the page's own background under the page fills them.
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                visible: pageLoader.layer.enabled
+                color: mainPage.palette.window
+            }
 
             Behavior on opacity {
                 enabled: isAwayFromCurrentIndex
 
                 NumberAnimation {}
             }
+        }
+
+        // The current page's own place: after a resize the pages may start left of 0.
+        onCurrentIndexChanged: mainPage.stripHeading = !!currentItem
+                                                       && Math.abs(contentX - currentItem.x) >= 0.5
+        onContentXChanged: {
+            if (mainPage.stripHeading && (!currentItem || Math.abs(contentX - currentItem.x) < 0.5))
+                mainPage.stripHeading = false;
         }
 
         Binding on currentIndex {
@@ -250,6 +286,13 @@ Page {
         anchors.top: chartList.top
         anchors.topMargin: 10 * dpiRatio
         maximumWidth: chartList.width - 20 * dpiRatio
+    }
+
+    Timer {
+        id: layerHold
+
+        interval: 300
+        onTriggered: mainPage.pagesLayered = false
     }
 
     Component {
