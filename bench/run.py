@@ -355,7 +355,9 @@ def reports(sides, runs, samples, spacing, size, results, threaded):
                                    "--spacing", spacing, size=size),
                           environment(side, side.warm_cache)).wait(1800)
             for line in child.lines:
-                threaded.add(line["threaded"])
+                # The application's loop; the OpenGL bare window's is threaded whatever it is.
+                if side.mode == "app":
+                    threaded.add(line["threaded"])
                 key = "%s/%d" % (line["page"], line["n"])
                 figures = {
                     "mainToSwap": line["cpuNs"],
@@ -828,8 +830,11 @@ def variant_summary(res, sides):
         for figure in ("process", "main"):
             add("Report %s: %s (ms)" % (key, figure),
                 {n: res["report"][n].get(key, {}).get(figure) for n in names}, 1e-6)
-    for key in res.get("instructions", {}).get("app", {}):
-        for figure in ("all", "main"):
+    # With the basic render loop the main thread's counts split at the swap, not between threads.
+    split = True in res.get("threaded", [])
+    cells = res.get("instructions", {}).get("app", {})
+    for key in sorted(cells, key=lambda k: (k.split("/")[0], int(k.split("/")[1]))):
+        for figure in ("all", "main") if split else ("all",):
             add("Report %s: instructions, %s (M)" % (key, figure),
                 {n: res["instructions"].get(n, {}).get(key, {}).get(figure) for n in names}, 1e-6)
     idl = res.get("idle", {})
