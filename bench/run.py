@@ -13,8 +13,8 @@ from the same run and their ratio. There are two bare windows: "bare", on the
 renderer kiv-gps chooses on the machine (the like-for-like reference every
 target is stated against), and "bare-gl", on Qt's default, OpenGL.
 
-    bench/run.py                       # the full run, about 17 minutes
-    bench/run.py --quick               # a short run, for trying changes (about 8 minutes)
+    bench/run.py                       # the full run, about 25 minutes
+    bench/run.py --quick               # a short run, for trying changes (about 15 minutes)
     bench/run.py --phases startup,idle # some of the measurements only
     bench/run.py --variant late,build=../other/build       # a variant build, in the same runs
     bench/run.py --variant nodepth,env=QSG_NO_DEPTH_BUFFER=1 # or the same build in another environment
