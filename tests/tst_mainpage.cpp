@@ -604,8 +604,6 @@ void TestMainPage::accessibleTexts()
     selectPage(0);
 }
 
-// What the X server shows, not a fresh rendering: the renderer may paint a frame
-// differently from its grab.
 // What the X server shows once the window stops drawing, not a fresh rendering:
 // the renderer may paint a frame differently from its grab.
 QImage TestMainPage::stripPicture() const
