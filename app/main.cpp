@@ -24,13 +24,41 @@ void reportUnanswered(const QtSingleApplication &app)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
+// The command line and its --mode option.
+std::unique_ptr<QCommandLineOption> addOptions(QCommandLineParser &parser)
+{
+    parser.addHelpOption();
+    auto modeOption = std::make_unique<QCommandLineOption>(
+        QStringLiteral("mode"), QStringLiteral("Display the application singlemode"));
+    modeOption->setValueName(QStringLiteral("mode"));
+    modeOption->setDefaultValue(QStringLiteral("single"));
+    parser.addOption(*modeOption);
+    return modeOption;
+}
+
+// Without a display a QApplication would abort: the help and the parser's
+// errors as ever, and any other start ends saying why there is no window.
+int runWithoutDisplay(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    initDesktopIntegration();
+    QCommandLineParser parser;
+    const auto modeOption = addOptions(parser);
+    parser.process(app);
+    const QString line = QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+        + QStringLiteral(": ") + noDisplayMessage();
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    prepareProcess();
+    if (!prepareProcess())
+        return runWithoutDisplay(argc, argv);
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-    nameApplication();
+    initDesktopIntegration();
 
     if (app->isRunning()) {
         if (!app->sendMessage(QStringLiteral("raise"), 5000))
@@ -40,14 +68,9 @@ int main(int argc, char *argv[])
     }
 
     auto parser = std::make_unique<QCommandLineParser>();
-    parser->addHelpOption();
-    auto modeOption = std::make_unique<QCommandLineOption>(
-        QStringLiteral("mode"), QStringLiteral("Display the application singlemode"));
-    modeOption->setValueName(QStringLiteral("mode"));
-    modeOption->setDefaultValue(QStringLiteral("single"));
-    parser->addOption(*modeOption);
+    auto modeOption = addOptions(*parser);
     parser->process(*app);
-    prepareWindow();
+    setIconRendererAndTypes();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QObject *window = loadMainWindow(*engine, app.get());

@@ -45,7 +45,7 @@ private:
 
 void TestResources::initTestCase()
 {
-    prepareWindow();
+    setIconRendererAndTypes();
     engine = std::make_unique<QQmlApplicationEngine>();
     configureEngine(*engine);
 }
