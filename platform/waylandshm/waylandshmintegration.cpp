@@ -22,8 +22,9 @@ QtWaylandClient::QWaylandWindow *WaylandShmIntegration::createEglWindow(QWindow 
     return new QtWaylandClient::QWaylandShmWindow(window, m_display);
 }
 
-QPlatformOpenGLContext *WaylandShmIntegration::createPlatformOpenGLContext(
-    const QSurfaceFormat &, QPlatformOpenGLContext *) const
+QPlatformOpenGLContext *
+WaylandShmIntegration::createPlatformOpenGLContext(const QSurfaceFormat &,
+                                                   QPlatformOpenGLContext *) const
 {
     return nullptr;
 }

@@ -13,8 +13,9 @@ public:
     void initialize(QtWaylandClient::QWaylandDisplay *display) override;
     bool supportsWindowDecoration() const override;
     QtWaylandClient::QWaylandWindow *createEglWindow(QWindow *window) override;
-    QPlatformOpenGLContext *createPlatformOpenGLContext(const QSurfaceFormat &format,
-                                                        QPlatformOpenGLContext *share) const override;
+    QPlatformOpenGLContext *
+    createPlatformOpenGLContext(const QSurfaceFormat &format,
+                                QPlatformOpenGLContext *share) const override;
 
 private:
     QtWaylandClient::QWaylandDisplay *m_display = nullptr;

@@ -9,7 +9,8 @@
 class WaylandShmPlugin : public QtWaylandClient::QWaylandClientBufferIntegrationPlugin
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID QWaylandClientBufferIntegrationFactoryInterface_iid FILE "waylandshm.json")
+    Q_PLUGIN_METADATA(IID QWaylandClientBufferIntegrationFactoryInterface_iid FILE
+                      "waylandshm.json")
 
 public:
     QtWaylandClient::QWaylandClientBufferIntegration *create(const QString &key,
