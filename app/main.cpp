@@ -3,10 +3,13 @@
 
 #include "qtsingleapplication.h"
 #include "startup.h"
+#include "windowactivation.h"
 
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -61,7 +64,12 @@ int main(int argc, char *argv[])
     initDesktopIntegration();
 
     if (app->isRunning()) {
-        if (!app->sendMessage(QStringLiteral("raise"), 5000))
+        // The hand-over and "raise" share the time-out.
+        const QDeadlineTimer deadline(5000);
+        const QString handOver = WindowActivation::handOverMessage();
+        if (!handOver.isEmpty())
+            app->sendMessage(handOver, int(deadline.remainingTime()));
+        if (!app->sendMessage(QStringLiteral("raise"), int(deadline.remainingTime())))
             reportUnanswered(*app);
         app.reset();
         return -1;
@@ -80,6 +88,11 @@ int main(int argc, char *argv[])
         app.reset();
         return -1;
     }
+
+    // After the window's own handler, which shows and raises it.
+    auto *activation = new WindowActivation(qobject_cast<QWindow *>(window), app.get());
+    QObject::connect(app.get(), &QtSingleApplication::messageReceived, activation,
+                     &WindowActivation::handle);
 
     window->setProperty("visibility",
                         parser->isSet(*modeOption) ? QStringLiteral("FullScreen")

@@ -7,6 +7,7 @@
 #include "kivversion.h"
 #include "qmltypes.h"
 #include "renderer.h"
+#include "windowactivation.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,8 +19,7 @@
 namespace {
 
 // The plug-in of platform/waylandshm, and the key Qt knows it by.
-constexpr char ShmIntegrationFile[]
-    = "wayland-graphics-integration-client/libkivgps_waylandshm.so";
+constexpr char ShmIntegrationFile[] = "wayland-graphics-integration-client/libkivgps_waylandshm.so";
 constexpr char ShmIntegrationKey[] = "kiv-shm";
 
 // Qt's Wayland plug-in gives a window decorations only where its client
@@ -48,6 +48,7 @@ bool prepareProcess()
 {
     setOpenGlDefaults();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    WindowActivation::keepStartupId();
 
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool x11 = !qgetenv("DISPLAY").isEmpty();

@@ -193,10 +193,17 @@ void TestWindow::exposes()
         if (what == QLatin1String("cover")) {
             cover.hide();
         } else {
+            // The cover has the focus, as after a click in a task bar.
+            const QString coverId = QString::number(cover.winId());
+            Desktop::activate(coverId);
+            QTRY_COMPARE(Desktop::activeWindow(), coverId);
             AppProcess second;
             startApp(second);
             QCOMPARE(second.finish(), 255);
             QTRY_VERIFY(Desktop::isTopmost(window));
+            // And the focus, within openbox's focus-stealing rules: the
+            // second start's time is later than the cover's activation.
+            QTRY_COMPARE(Desktop::activeWindow(), window);
         }
     }
     const QImage after = settled(window);

@@ -163,6 +163,15 @@ bool Desktop::isTopmost(const QString &window)
     return !order.isEmpty() && order.constLast() == normalised(window);
 }
 
+QString Desktop::activeWindow()
+{
+    const QString out
+        = QString::fromUtf8(run(QStringLiteral("xprop"),
+                                { QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW") }));
+    const int hash = out.indexOf(QLatin1Char('#'));
+    return hash < 0 ? QString() : normalised(out.mid(hash + 1).trimmed());
+}
+
 void Desktop::minimise(const QString &window)
 {
     run(QStringLiteral("xdotool"),

@@ -36,6 +36,8 @@ public:
     // Client windows from bottom to top.
     static QStringList stacking();
     static bool isTopmost(const QString &window);
+    // The window with the input focus as the window manager says (_NET_ACTIVE_WINDOW).
+    static QString activeWindow();
     static void minimise(const QString &window);
     // Asks the window manager to raise and focus it, as a click in a task bar does.
     static void activate(const QString &window);
