@@ -184,10 +184,15 @@ void Desktop::activate(const QString &window)
         { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
 }
 
-void Desktop::closeFromWindowManager(const QString &window)
+void Desktop::type(const QString &window, const QString &keys)
 {
     activate(window);
-    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
+}
+
+void Desktop::closeFromWindowManager(const QString &window)
+{
+    type(window, QStringLiteral("alt+F4"));
 }
 
 QPoint Desktop::position(const QString &window)
