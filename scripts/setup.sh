@@ -5,7 +5,7 @@
 # the apt-get line), then configures and builds in ./build.
 #   scripts/setup.sh          everything: the program, the tests, the benchmarks
 #   scripts/setup.sh --demo   only what building and running the program
-#                             needs, and only the program and its gpsd plug-in
+#                             needs, and only the program and its plug-ins
 # KIV_WERROR=ON makes every compiler warning an error (as .ci/run does); the
 # full set-up otherwise builds without.
 # CMake is run only for a new build folder or other options; a build folder
@@ -55,7 +55,7 @@ TEST_PACKAGES=(
 case ${1:-} in
 --demo)
     packages=("${PROGRAM_PACKAGES[@]}")
-    targets=(--target kiv-gps kivgps_gpsd)
+    targets=(--target kiv-gps kivgps_gpsd kivgps_waylandshm)
     options=()
     [[ -f build/CMakeCache.txt ]] || options=(-DBUILD_TESTING=OFF -DKIV_BUILD_BENCH=OFF)
     ;;
