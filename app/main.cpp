@@ -3,10 +3,13 @@
 
 #include "qtsingleapplication.h"
 #include "startup.h"
+#include "windowactivation.h"
 
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -24,30 +27,58 @@ void reportUnanswered(const QtSingleApplication &app)
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
+// The command line and its --mode option.
+std::unique_ptr<QCommandLineOption> addOptions(QCommandLineParser &parser)
+{
+    parser.addHelpOption();
+    auto modeOption = std::make_unique<QCommandLineOption>(
+        QStringLiteral("mode"), QStringLiteral("Display the application singlemode"));
+    modeOption->setValueName(QStringLiteral("mode"));
+    modeOption->setDefaultValue(QStringLiteral("single"));
+    parser.addOption(*modeOption);
+    return modeOption;
+}
+
+// Without a display a QApplication would abort: the help and the parser's
+// errors as ever, and any other start ends saying why there is no window.
+int runWithoutDisplay(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    initDesktopIntegration();
+    QCommandLineParser parser;
+    const auto modeOption = addOptions(parser);
+    parser.process(app);
+    const QString line = QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+        + QStringLiteral(": ") + noDisplayMessage();
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    prepareProcess();
+    if (!prepareProcess())
+        return runWithoutDisplay(argc, argv);
     auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-    nameApplication();
+    initDesktopIntegration();
 
     if (app->isRunning()) {
-        if (!app->sendMessage(QStringLiteral("raise"), 5000))
+        // The hand-over and "raise" share the time-out.
+        const QDeadlineTimer deadline(5000);
+        const QString handOver = WindowActivation::handOverMessage();
+        if (!handOver.isEmpty())
+            app->sendMessage(handOver, int(deadline.remainingTime()));
+        if (!app->sendMessage(QStringLiteral("raise"), int(deadline.remainingTime())))
             reportUnanswered(*app);
         app.reset();
         return -1;
     }
 
     auto parser = std::make_unique<QCommandLineParser>();
-    parser->addHelpOption();
-    auto modeOption = std::make_unique<QCommandLineOption>(
-        QStringLiteral("mode"), QStringLiteral("Display the application singlemode"));
-    modeOption->setValueName(QStringLiteral("mode"));
-    modeOption->setDefaultValue(QStringLiteral("single"));
-    parser->addOption(*modeOption);
+    auto modeOption = addOptions(*parser);
     parser->process(*app);
-    prepareWindow();
+    setIconRendererAndTypes();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QObject *window = loadMainWindow(*engine, app.get());
@@ -57,6 +88,11 @@ int main(int argc, char *argv[])
         app.reset();
         return -1;
     }
+
+    // After the window's own handler, which shows and raises it.
+    auto *activation = new WindowActivation(qobject_cast<QWindow *>(window), app.get());
+    QObject::connect(app.get(), &QtSingleApplication::messageReceived, activation,
+                     &WindowActivation::handle);
 
     window->setProperty("visibility",
                         parser->isSet(*modeOption) ? QStringLiteral("FullScreen")

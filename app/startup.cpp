@@ -7,27 +7,78 @@
 #include "kivversion.h"
 #include "qmltypes.h"
 #include "renderer.h"
+#include "windowactivation.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 
-void prepareProcess()
+namespace {
+
+// The plug-in of platform/waylandshm, and the key Qt knows it by.
+constexpr char ShmIntegrationFile[] = "wayland-graphics-integration-client/libkivgps_waylandshm.so";
+constexpr char ShmIntegrationKey[] = "kiv-shm";
+
+// Qt's Wayland plug-in gives a window decorations only where its client
+// buffer integration says it can draw them, and its default, wayland-egl,
+// initialises EGL for that, which maps Mesa's driver and LLVM (about 50 MiB)
+// even for the shared-memory buffers of the software renderer. Ours says yes
+// and draws nothing. Qt loads the integration with the first window.
+void useShmBuffersOnWayland()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland")
+        || QQuickWindow::sceneGraphBackend() != QLatin1String("software")
+        || qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
+        return;
+    const QStringList paths = QCoreApplication::libraryPaths();
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path + QLatin1Char('/') + QLatin1String(ShmIntegrationFile))) {
+            qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", ShmIntegrationKey);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+bool prepareProcess()
 {
     setOpenGlDefaults();
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    WindowActivation::keepStartupId();
+
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = !qgetenv("DISPLAY").isEmpty();
+    const bool wayland = !qgetenv("WAYLAND_DISPLAY").isEmpty();
+    if (platform.isEmpty()) {
+        if (!x11 && wayland)
+            qputenv("QT_QPA_PLATFORM", "wayland");
+        return x11 || wayland;
+    }
+    // xcb finds its server through DISPLAY alone; the other plug-ins we leave to Qt.
+    return x11 || !platform.startsWith("xcb");
 }
 
-void nameApplication()
+QString noDisplayMessage()
+{
+    return QCoreApplication::translate("main",
+                                       "no display to show the window on: neither DISPLAY nor "
+                                       "WAYLAND_DISPLAY is set.");
+}
+
+void initDesktopIntegration()
 {
     kivInit(KIV_VERSION_STRING, "GPS");
 }
 
-void prepareWindow()
+void setIconRendererAndTypes()
 {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
     chooseSceneGraphBackend();
+    useShmBuffersOnWayland();
     registerSatelliteTypes();
 }
 

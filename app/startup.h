@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QString>
+
 class QObject;
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -11,17 +13,26 @@ class QQmlEngine;
 // The benchmark, the screenshots tool and the page tests take the same steps
 // where they share them, so that what they measure and show is what users get.
 
-// Before the application object exists: Mesa's OpenGL defaults and no
-// high-DPI scaling (the pages scale themselves).
-void prepareProcess();
+// Before the application object exists: Mesa's OpenGL defaults, no high-DPI
+// scaling (the pages scale themselves) and the platform plug-in: Qt 5 tries
+// only xcb unless told otherwise, so a session that offers nothing but
+// WAYLAND_DISPLAY gets Qt's Wayland plug-in. An explicit QT_QPA_PLATFORM
+// wins. False when there is no display to open (neither DISPLAY nor
+// WAYLAND_DISPLAY for xcb or Wayland): a QApplication would abort.
+bool prepareProcess();
 
-// Once the application object exists: its name and version.
-void nameApplication();
+// The one line that says why there is no window when prepareProcess() was false.
+QString noDisplayMessage();
+
+// Once the application object exists: the desktop-integration entry, which
+// gives the application its name and version.
+void initDesktopIntegration();
 
 // For the instance that shows the window, after the command line is parsed
-// (so that --help pays for none of it): the window icon, the renderer and the
-// QML types.
-void prepareWindow();
+// (so that --help pays for none of it): the window icon, the renderer (with,
+// on Wayland under the software renderer, buffers that load no OpenGL driver)
+// and the QML types.
+void setIconRendererAndTypes();
 
 // The engine as the program runs it. loadMainWindow() calls it; a test that
 // builds its own scene calls it first.

@@ -224,12 +224,12 @@ public:
             // The start-up of kiv-gps, in its order.
             prepareProcess();
             auto app = std::make_unique<QtSingleApplication>(argc, argv, true);
-            nameApplication();
+            initDesktopIntegration();
             if (app->isRunning()) {
                 fprintf(stderr, "kiv-bench: another instance is running\n");
                 return false;
             }
-            prepareWindow();
+            setIconRendererAndTypes();
             // Registered last, a type of the same name and version wins.
             if (m_options.overlayTint)
                 qmlRegisterType(QUrl(QStringLiteral("qrc:/bench/OverlayTint.qml")), "Satellite", 1,

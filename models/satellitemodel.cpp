@@ -4,6 +4,7 @@
 #include "satellitemodel.h"
 
 #include "fallbackazimuths.h"
+#include "idledetection.h"
 #include "restartsettings.h"
 #include "systemdloginproxy.h"
 #include "systemname.h"
@@ -42,15 +43,17 @@ bool isZeroOrMinusOne(double value)
 SatelliteModel::SatelliteModel(QObject *parent)
     : QAbstractListModel(parent)
     , m_errorRestartDelay(DefaultErrorRestartDelay)
-    , m_idleTime(KIdleTime::instance())
+    , m_idleTime(idleDetectionOffered() ? KIdleTime::instance() : nullptr)
 {
     createSources();
 
     // The two-argument signal: the one-argument form is deprecated, and KIdleTime
     // emits both for every timeout.
-    connect(m_idleTime, QOverload<int, int>::of(&KIdleTime::timeoutReached), this,
-            &SatelliteModel::idleTimeout);
-    connect(m_idleTime, &KIdleTime::resumingFromIdle, this, &SatelliteModel::onResume);
+    if (m_idleTime) {
+        connect(m_idleTime, QOverload<int, int>::of(&KIdleTime::timeoutReached), this,
+                &SatelliteModel::idleTimeout);
+        connect(m_idleTime, &KIdleTime::resumingFromIdle, this, &SatelliteModel::onResume);
+    }
 
     m_loginProxy = new SystemdLoginProxy(this);
     connect(m_loginProxy, &SystemdLoginProxy::PrepareForSleep, this,
@@ -59,7 +62,7 @@ SatelliteModel::SatelliteModel(QObject *parent)
     const RestartSettings restart = RestartSettings::load();
     // KIdleTime reports a zero or negative idle time at once and again after
     // every input event, which would restart the sources all the time.
-    if (restart.idleRestart > 0)
+    if (m_idleTime && restart.idleRestart > 0)
         m_idleTime->addIdleTimeout(restart.idleRestart);
 
     connect(&m_restartTimer, &QTimer::timeout, this, &SatelliteModel::onResume);
@@ -358,7 +361,8 @@ double SatelliteModel::azimuthByRow(int row) const
 
 void SatelliteModel::idleTimeout()
 {
-    m_idleTime->catchNextResumeEvent();
+    if (m_idleTime)
+        m_idleTime->catchNextResumeEvent();
 }
 
 void SatelliteModel::onResume()

@@ -97,6 +97,7 @@ private:
     QList<QGeoSatelliteInfo> m_satellitesInView;
     QList<int> m_idsInUse;
     QTimer m_restartTimer;
+    // Null where nothing can tell idle time (idleDetectionOffered()).
     KIdleTime *m_idleTime = nullptr;
     SystemdLoginProxy *m_loginProxy = nullptr;
 };

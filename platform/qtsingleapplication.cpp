@@ -100,12 +100,6 @@ QtSingleApplication::QtSingleApplication(int &argc, char **argv, bool GUIenabled
     init(defaultId());
 }
 
-QtSingleApplication::QtSingleApplication(const QString &id, int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-    init(id);
-}
-
 QtSingleApplication::~QtSingleApplication()
 {
     // Close the server before the lock goes: once the lock is free a new

@@ -29,8 +29,6 @@ class QtSingleApplication : public QApplication
 
 public:
     QtSingleApplication(int &argc, char **argv, bool GUIenabled = true);
-    // The same with an explicit identity instead of the executable's.
-    QtSingleApplication(const QString &id, int &argc, char **argv);
     ~QtSingleApplication() override;
 
     bool isRunning() const;

@@ -22,6 +22,12 @@ Window {
 
     Component.onCompleted: singleApp.messageReceived.connect(parseSingleAppMessage)
 
+    // The platform's Quit key (Ctrl+Q), windowed and full screen, as the Exit entry.
+    Shortcut {
+        sequence: StandardKey.Quit
+        onActivated: Qt.quit()
+    }
+
     Pages.MainPage {
         anchors.fill: parent
         focus: true

@@ -5,7 +5,7 @@
 # the apt-get line), then configures and builds in ./build.
 #   scripts/setup.sh          everything: the program, the tests, the benchmarks
 #   scripts/setup.sh --demo   only what building and running the program
-#                             needs, and only the program and its gpsd plug-in
+#                             needs, and only the program and its plug-ins
 # KIV_WERROR=ON makes every compiler warning an error (as .ci/run does); the
 # full set-up otherwise builds without.
 # CMake is run only for a new build folder or other options; a build folder
@@ -19,11 +19,15 @@ PROGRAM_PACKAGES=(
     cmake g++ make pkg-config
     qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools
     qtquickcontrols2-5-dev qtpositioning5-dev libkf5idletime-dev
+    # focus on a second start (X11); the Wayland buffers of our own (Qt's
+    # private Wayland client API) and the compositor's idle protocols
+    libkf5windowsystem-dev qtwayland5-private-dev libwayland-dev
     # run time: QML modules, the SVG image plug-in, KIdleTime's X11 idle
-    # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers
+    # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers, Qt's
+    # Wayland plug-in
     libqt5svg5 qml-module-qtquick2 qml-module-qtquick-window2
     qml-module-qtquick-controls2 qml-module-qtquick-layouts
-    libkf5idletime5 libgl1-mesa-dri
+    libkf5idletime5 libgl1-mesa-dri qtwayland5
     # the demo receiver: gpsd fed by gpsfake
     gpsd gpsd-clients
 )
@@ -35,8 +39,9 @@ TEST_PACKAGES=(
     # ColorOverlay, which the tint test and the benchmark hold ColorTint against
     qml-module-qtgraphicaleffects
     # process tests: a window manager for full screen and raising, X queries,
-    # screenshots taken from the X server (import)
-    openbox x11-utils imagemagick
+    # screenshots taken from the X server (import); a Wayland session
+    # (weston headless, weston-screenshooter)
+    openbox x11-utils imagemagick weston
     # tests: closing the window as a window manager does
     libxcb1-dev
     # benchmarks: instruction counts (bench/run.py)
@@ -50,7 +55,7 @@ TEST_PACKAGES=(
 case ${1:-} in
 --demo)
     packages=("${PROGRAM_PACKAGES[@]}")
-    targets=(--target kiv-gps kivgps_gpsd)
+    targets=(--target kiv-gps kivgps_gpsd kivgps_waylandshm)
     options=()
     [[ -f build/CMakeCache.txt ]] || options=(-DBUILD_TESTING=OFF -DKIV_BUILD_BENCH=OFF)
     ;;

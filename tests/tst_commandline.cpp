@@ -20,6 +20,8 @@ private slots:
     void errors();
     void window_data();
     void window();
+    void withoutDisplay_data();
+    void withoutDisplay();
 
 private:
     Desktop desktop;
@@ -108,7 +110,56 @@ void TestCommandLine::window()
     else
         QCOMPARE(Desktop::size(window), QSize(500, 500));
     QCOMPARE(app.state(), QProcess::Running);
-    app.stop();
+    // The platform's Quit key ends it as the Exit entry does.
+    Desktop::type(window, QStringLiteral("ctrl+q"));
+    QCOMPARE(app.finish(), 0);
+}
+
+void TestCommandLine::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, none when empty
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output"); // on standard output
+    QTest::addColumn<QString>("error"); // the whole of standard error
+    const QString noDisplay = QStringLiteral(
+        "kiv-gps: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+    QTest::newRow("--help") << QStringList { QStringLiteral("--help") } << QString() << 0
+                            << QStringLiteral("--mode <mode>") << QString();
+    QTest::newRow("--bogus") << QStringList { QStringLiteral("--bogus") } << QString() << 1
+                             << QString() << QStringLiteral("gps: Unknown option 'bogus'.\n");
+    QTest::newRow("--mode without value")
+        << QStringList { QStringLiteral("--mode") } << QString() << 1 << QString()
+        << QStringLiteral("gps: Missing value after '--mode'.\n");
+    QTest::newRow("plain start") << QStringList() << QString() << 1 << QString() << noDisplay;
+    QTest::newRow("--mode demo") << QStringList { QStringLiteral("--mode"), QStringLiteral("demo") }
+                                 << QString() << 1 << QString() << noDisplay;
+    QTest::newRow("xcb asked for")
+        << QStringList() << QStringLiteral("xcb") << 1 << QString() << noDisplay;
+}
+
+// A terminal without X or Wayland (ssh, a console): help and errors as
+// ever, and one line for a start that cannot show its window; no abort.
+void TestCommandLine::withoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    AppProcess app;
+    QProcessEnvironment env = app.processEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    app.setProcessEnvironment(env);
+    app.start(arguments);
+    QCOMPARE(app.finish(), status);
+    const QString out = QString::fromLocal8Bit(app.readAllStandardOutput());
+    QVERIFY2(output.isEmpty() ? out.isEmpty() : out.contains(output), qPrintable(out));
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()), error);
+    QVERIFY(QDir(app.configFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

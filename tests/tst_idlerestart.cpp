@@ -38,7 +38,7 @@ void TestIdleRestart::initTestCase()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("xdotool is not installed");
-    nameApplication();
+    initDesktopIntegration();
 }
 
 void TestIdleRestart::cleanup()

@@ -45,7 +45,7 @@ private:
 
 void TestResources::initTestCase()
 {
-    prepareWindow();
+    setIconRendererAndTypes();
     engine = std::make_unique<QQmlApplicationEngine>();
     configureEngine(*engine);
 }
@@ -155,7 +155,7 @@ void TestResources::cleanupTestCase()
 int main(int argc, char *argv[])
 {
     prepareProcess();
-    QtSingleApplication app(QStringLiteral("tst_resources"), argc, argv);
+    QtSingleApplication app(argc, argv);
     TestResources test(&app);
     return QTest::qExec(&test, argc, argv);
 }

@@ -76,7 +76,7 @@ private:
 
 void TestSatelliteSources::initTestCase()
 {
-    nameApplication();
+    initDesktopIntegration();
     QVERIFY(settingsPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     QVERIFY(settingsPath().endsWith(QLatin1String("/kiv/gps.conf")));
 }

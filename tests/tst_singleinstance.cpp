@@ -677,6 +677,13 @@ void TestSingleInstance::hostilePeers_data()
         << QByteArrayList { framed(5, QByteArray("\0\1\2\3\xff", 5)) } << true;
     QTest::newRow("other letter case") << QByteArrayList { framed(5, "Raise") } << true;
     QTest::newRow("empty message") << QByteArrayList { framed(0, {}) } << true;
+    // A hand-over of a startup id that is none, then a raise of a peer's own.
+    const QByteArray bogusIds[]
+        = { "startup-id ", "startup-id a b\x01_TIME1", "startup-id x_TIME99999999999999999999999",
+            "startup-id " + QByteArray(3000, 'x') };
+    for (const QByteArray &id : bogusIds)
+        QTest::addRow("hand-over \"%.20s\"", id.constData())
+            << QByteArrayList { framed(id.size(), id), framed(5, "raise") } << true;
 }
 
 void TestSingleInstance::hostilePeers()

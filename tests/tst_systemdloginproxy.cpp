@@ -40,7 +40,7 @@ private:
 
 void TestSystemdLoginProxy::initTestCase()
 {
-    nameApplication();
+    initDesktopIntegration();
     // Never the machine's own bus.
     QVERIFY(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS")
                 .contains(qEnvironmentVariable("KIV_TEST_WORK")));

@@ -29,7 +29,7 @@ private slots:
 
 void TestTeardown::initTestCase()
 {
-    nameApplication();
+    initDesktopIntegration();
     registerSatelliteTypes();
 }
 

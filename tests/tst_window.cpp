@@ -4,11 +4,14 @@
 #include "appprocess.h"
 #include "desktop.h"
 #include "fakegpsd.h"
+#include "weston.h"
 
 #include <QPainter>
 #include <QRasterWindow>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -74,6 +77,33 @@ Difference compare(const QImage &before, const QImage &after)
     return d;
 }
 
+// Where part lies in screen, pixel for pixel; (-1, -1) when it does not.
+QPoint find(const QImage &screen, const QImage &part)
+{
+    const QImage s = screen.convertToFormat(QImage::Format_RGB32);
+    const QImage p = part.convertToFormat(QImage::Format_RGB32);
+    const int rowBytes = p.width() * 4;
+    for (int y = 0; y + p.height() <= s.height(); ++y) {
+        for (int x = 0; x + p.width() <= s.width(); ++x) {
+            int row = 0;
+            while (row < p.height()
+                   && std::memcmp(s.constScanLine(y + row) + x * 4, p.constScanLine(row), rowBytes)
+                       == 0)
+                ++row;
+            if (row == p.height())
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// The shared objects a process has mapped, one path per line.
+QByteArray mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 } // namespace
 
 // The real window as users get it without a GPU, under a window manager:
@@ -89,11 +119,13 @@ private slots:
     void exposes();
     void closes();
     void icon();
+    void wayland();
 
 private:
     // A screenshot once two in a row agree, after what the window does on showing.
     QImage settled(const QString &window);
-    void startApp(AppProcess &app);
+    // Under the harness's X server, or in session's Wayland session alone.
+    void startApp(AppProcess &app, const Weston *session = nullptr);
 
     Desktop desktop;
     std::unique_ptr<FakeGpsd> gpsd;
@@ -119,9 +151,11 @@ void TestWindow::cleanupTestCase()
     gpsd.reset();
 }
 
-void TestWindow::startApp(AppProcess &app)
+void TestWindow::startApp(AppProcess &app, const Weston *session)
 {
     QProcessEnvironment env = app.processEnvironment();
+    if (session)
+        env = session->clientEnvironment(env);
     // The renderer the program picks by itself.
     // QT_QTESTLIB_RUNNING, inherited from QtTest, makes Qt Positioning pass over
     // plug-ins not marked as testable, ours among them.
@@ -130,7 +164,9 @@ void TestWindow::startApp(AppProcess &app)
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("GPSD_SERVER"), gpsd->address());
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // On Wayland the test reads it: nothing may be there.
+    if (!session)
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start();
 }
 
@@ -193,10 +229,17 @@ void TestWindow::exposes()
         if (what == QLatin1String("cover")) {
             cover.hide();
         } else {
+            // The cover has the focus, as after a click in a task bar.
+            const QString coverId = QString::number(cover.winId());
+            Desktop::activate(coverId);
+            QTRY_COMPARE(Desktop::activeWindow(), coverId);
             AppProcess second;
             startApp(second);
             QCOMPARE(second.finish(), 255);
             QTRY_VERIFY(Desktop::isTopmost(window));
+            // And the focus, within openbox's focus-stealing rules: the
+            // second start's time is later than the cover's activation.
+            QTRY_COMPARE(Desktop::activeWindow(), window);
         }
     }
     const QImage after = settled(window);
@@ -268,6 +311,63 @@ void TestWindow::icon()
     // The window manager gives a window without an icon one of its own (48 × 48).
     QTRY_VERIFY_WITH_TIMEOUT(property().startsWith("_NET_WM_ICON = 32, 32,"), 5000);
     app.stop();
+}
+
+// A session with only WAYLAND_DISPLAY: the window Qt's Wayland plug-in
+// shows draws what the X11 window draws, under the decorations, with no
+// OpenGL driver mapped and nothing on standard error; a second start ends
+// as on X11 (weston has no xdg-activation, nor has Qt 5.15's plug-in).
+void TestWindow::wayland()
+{
+    Weston weston;
+    QVERIFY2(weston.start(), qPrintable(weston.error()));
+    QImage reference;
+    {
+        AppProcess x11;
+        startApp(x11);
+        const QStringList windows = Desktop::windowsOf(x11.processId());
+        QCOMPARE(windows.size(), 1);
+        QTRY_VERIFY(Desktop::isViewable(windows.constFirst()));
+        QTRY_VERIFY_WITH_TIMEOUT(gpsd->received.contains("?WATCH={\"enable\":true"), 10000);
+        reference = settled(windows.constFirst());
+        QVERIFY2(!reference.isNull(), "the X11 window's picture did not settle");
+        x11.stop();
+    }
+
+    AppProcess app;
+    startApp(app, &weston);
+    QPoint at(-1, -1);
+    QImage screen;
+    // Shown once the compositor holds the X11 picture, fix and sky included.
+    for (QDeadlineTimer deadline(20000); at.x() < 0 && !deadline.hasExpired();) {
+        QTest::qWait(250);
+        screen = weston.screenshot();
+        if (!screen.isNull())
+            at = find(screen, reference);
+    }
+    if (at.x() < 0)
+        screen.save(QDir::temp().filePath(QStringLiteral("kiv-wayland.png")));
+    QVERIFY2(at.x() >= 0, "the Wayland window never showed the X11 window's picture");
+    // Qt's decorations above it: a title bar of one colour, not the
+    // desktop's pattern, left of the title.
+    const int titleRow = at.y() - 12;
+    QVERIFY(titleRow >= 0);
+    const QRgb titleBar = screen.pixel(at.x() + 10, titleRow);
+    for (int x = at.x() + 10; x < at.x() + 100; ++x)
+        QVERIFY2(screen.pixel(x, titleRow) == titleBar, "no title bar above the window");
+
+    const QByteArray maps = mappedFiles(app.processId());
+    QVERIFY(!maps.isEmpty());
+    QVERIFY2(!maps.contains("_dri.so") && !maps.contains("libLLVM"),
+             "an OpenGL driver is mapped under the software renderer");
+
+    AppProcess second;
+    startApp(second, &weston);
+    QCOMPARE(second.finish(), 255);
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    QCOMPARE(app.state(), QProcess::Running);
+    app.stop();
+    QCOMPARE(app.readAllStandardError(), QByteArray());
 }
 
 QTEST_MAIN(TestWindow)

@@ -20,12 +20,13 @@ deb=${debs[0]}
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5qml5 libqt5quick5 libqt5quickcontrols2-5 \
-         libqt5positioning5 libqt5dbus5 libqt5network5 libkf5idletime5 \
+         libqt5positioning5 libqt5dbus5 libqt5network5 libkf5idletime5 libkf5windowsystem5 \
          qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 \
          qml-module-qtquick-layouts libqt5svg5 hicolor-icon-theme; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || error "Depends lacks $p: $depends"
 done
-[[ $(dpkg-deb -f "$deb" Recommends) == gpsd ]] || error "Recommends is not gpsd"
+[[ $(dpkg-deb -f "$deb" Recommends) == "gpsd, qtwayland5" ]] \
+    || error "Recommends is not gpsd, qtwayland5: $(dpkg-deb -f "$deb" Recommends)"
 [[ $(dpkg-deb -f "$deb" Version) == "$KIV_VERSION" ]] \
     || error "Version is '$(dpkg-deb -f "$deb" Version)', not $KIV_VERSION"
 
@@ -33,7 +34,8 @@ contents=$(dpkg-deb -c "$deb")
 grep -qF './usr/bin/kiv-gps -> ../lib/kiv-gps/kiv-gps' <<<"$contents" || error "no /usr/bin/kiv-gps link"
 for f in ./usr/lib/kiv-gps/kiv-gps ./usr/share/applications/kiv-gps.desktop \
          ./usr/share/icons/hicolor/scalable/apps/kiv-gps.svg ./usr/share/doc/kiv-gps/copyright \
-         ./usr/share/metainfo/io.github.kivgps.gps.metainfo.xml; do
+         ./usr/share/metainfo/io.github.kivgps.gps.metainfo.xml \
+         ./usr/lib/kiv-gps/wayland-graphics-integration-client/libkivgps_waylandshm.so; do
     grep -qE " $f\$" <<<"$contents" || error "$f is not in the package"
 done
 if grep -q ' ./usr/lib/kiv-gps/position/.*kivgps_gpsd' <<<"$contents"; then

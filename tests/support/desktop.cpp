@@ -163,6 +163,15 @@ bool Desktop::isTopmost(const QString &window)
     return !order.isEmpty() && order.constLast() == normalised(window);
 }
 
+QString Desktop::activeWindow()
+{
+    const QString out
+        = QString::fromUtf8(run(QStringLiteral("xprop"),
+                                { QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW") }));
+    const int hash = out.indexOf(QLatin1Char('#'));
+    return hash < 0 ? QString() : normalised(out.mid(hash + 1).trimmed());
+}
+
 void Desktop::minimise(const QString &window)
 {
     run(QStringLiteral("xdotool"),
@@ -175,10 +184,15 @@ void Desktop::activate(const QString &window)
         { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
 }
 
-void Desktop::closeFromWindowManager(const QString &window)
+void Desktop::type(const QString &window, const QString &keys)
 {
     activate(window);
-    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
+}
+
+void Desktop::closeFromWindowManager(const QString &window)
+{
+    type(window, QStringLiteral("alt+F4"));
 }
 
 QPoint Desktop::position(const QString &window)

@@ -36,9 +36,13 @@ public:
     // Client windows from bottom to top.
     static QStringList stacking();
     static bool isTopmost(const QString &window);
+    // The window with the input focus as the window manager says (_NET_ACTIVE_WINDOW).
+    static QString activeWindow();
     static void minimise(const QString &window);
     // Asks the window manager to raise and focus it, as a click in a task bar does.
     static void activate(const QString &window);
+    // Keys typed into the window once it has the focus (xdotool's names: "ctrl+q").
+    static void type(const QString &window, const QString &keys);
     // Alt+F4 to the focused window: the window manager's close, as from the title bar.
     static void closeFromWindowManager(const QString &window);
     // Where the window's top-left corner is on the screen.

@@ -11,7 +11,7 @@
 
 MainWindowFixture::MainWindowFixture()
 {
-    prepareWindow();
+    setIconRendererAndTypes();
 }
 
 MainWindowFixture::~MainWindowFixture() = default;

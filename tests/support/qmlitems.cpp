@@ -65,7 +65,7 @@ QQuickItem *itemById(QObject *root, const QString &id)
 QQuickWindow *loadHostScene(QQmlApplicationEngine *engine, const QString &name)
 {
     recordQmlWarnings();
-    prepareWindow();
+    setIconRendererAndTypes();
     configureEngine(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/hosts/%1.qml").arg(name)));
     const QList<QObject *> roots = engine->rootObjects();
