@@ -22,16 +22,25 @@ namespace {
 
 // Kernel drivers that only scan out a framebuffer: Mesa has no 3D driver for
 // them and would draw with llvmpipe. Firmware framebuffers, emulated and
-// paravirtual display adapters, server management chips, USB displays.
+// paravirtual display adapters, server management chips, USB displays. By
+// module name, and by the bus driver's where one built into the kernel has
+// no module link (the firmware framebuffers bind as "simple-framebuffer",
+// "of-display", "efi-framebuffer", "vesa-framebuffer"); '-' read as '_'.
 bool isDisplayOnly(const QString &driver)
 {
     static const QStringList drivers {
-        QStringLiteral("simpledrm"), QStringLiteral("ofdrm"),  QStringLiteral("bochs-drm"),
-        QStringLiteral("bochs"),     QStringLiteral("cirrus"), QStringLiteral("cirrus-qemu"),
-        QStringLiteral("qxl"),       QStringLiteral("vkms"),   QStringLiteral("vgem"),
-        QStringLiteral("udl"),       QStringLiteral("gud"),    QStringLiteral("hyperv_drm"),
-        QStringLiteral("mgag200"),   QStringLiteral("ast"),    QStringLiteral("vboxvideo"),
-        QStringLiteral("xlnx"),
+        QStringLiteral("simpledrm"),    QStringLiteral("simple_framebuffer"),
+        QStringLiteral("ofdrm"),        QStringLiteral("of_display"),
+        QStringLiteral("efidrm"),       QStringLiteral("efi_framebuffer"),
+        QStringLiteral("vesadrm"),      QStringLiteral("vesa_framebuffer"),
+        QStringLiteral("bochs"),        QStringLiteral("bochs_drm"),
+        QStringLiteral("cirrus"),       QStringLiteral("cirrus_qemu"),
+        QStringLiteral("qxl"),          QStringLiteral("vkms"),
+        QStringLiteral("vgem"),         QStringLiteral("udl"),
+        QStringLiteral("gud"),          QStringLiteral("hyperv_drm"),
+        QStringLiteral("mgag200"),      QStringLiteral("ast"),
+        QStringLiteral("vboxvideo"),    QStringLiteral("xlnx"),
+        QStringLiteral("zynqmp_dpsub"),
     };
     return drivers.contains(driver);
 }
@@ -46,15 +55,35 @@ bool virtioHas3d(const QString &device)
     return features.read(1) != "0";
 }
 
-bool mayDraw(const QString &node, const QString &sysRoot)
+// The name of the kernel driver behind a device: the module that holds the
+// bus driver it is bound to (the bus driver's own name is not the DRM
+// driver's: simpledrm binds as "simple-framebuffer"), else, for a driver
+// built into the kernel, the bus driver's. Empty when sysfs knows no driver.
+// Read from sysfs only: opening the node could wake a sleeping GPU or make
+// this process the DRM master for a moment.
+QString kernelDriver(const QString &device)
+{
+    const QString driver = QFileInfo(device + QStringLiteral("/driver")).canonicalFilePath();
+    if (driver.isEmpty())
+        return {};
+    // The faux bus has one driver for all its devices, each named after its own.
+    if (driver.endsWith(QLatin1String("/bus/faux/drivers/faux_driver")))
+        return QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
+    const QString module = QFileInfo(driver + QStringLiteral("/module")).canonicalFilePath();
+    return QFileInfo(module.isEmpty() ? driver : module)
+        .fileName()
+        .replace(QLatin1Char('-'), QLatin1Char('_'));
+}
+
+// Whether the driver behind a DRM node may draw in 3D on a GPU.
+bool hasGpuDriver(const QString &node, const QString &sysRoot)
 {
     const QString device
         = sysRoot + QStringLiteral("/class/drm/") + node + QStringLiteral("/device");
-    const QString target = QFile::symLinkTarget(device + QStringLiteral("/driver"));
-    if (target.isEmpty())
+    const QString driver = kernelDriver(device);
+    if (driver.isEmpty())
         return true; // no sysfs (a container): take it for a GPU, as Qt would
-    const QString driver = QFileInfo(target).fileName();
-    if (driver == QLatin1String("virtio_gpu") || driver == QLatin1String("virtio-gpu"))
+    if (driver == QLatin1String("virtio_gpu"))
         return virtioHas3d(device);
     return !isDisplayOnly(driver);
 }
@@ -71,7 +100,7 @@ GraphicsDevices graphicsDevices(const QString &devRoot, const QString &sysRoot)
     if (drm.isEmpty())
         return GraphicsDevices::None;
     for (const QString &node : drm) {
-        if (mayDraw(node, sysRoot))
+        if (hasGpuDriver(node, sysRoot))
             return GraphicsDevices::Gpu;
     }
     return GraphicsDevices::DisplayOnly;

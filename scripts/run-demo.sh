@@ -9,15 +9,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --demo
 
-# A free port in 47000-47999, checked against what is listening now.
-port=""
-for candidate in $(shuf -i 47000-47999 -n 50); do
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then
-        port=$candidate
-        break
-    fi
-done
-[[ -n $port ]] || { echo "no free port for gpsfake" >&2; exit 1; }
+# A port outside the kernel's range for ephemeral ports, which any outgoing
+# connection may hold as its local port, that 127.0.0.1 can bind now.
+read -r low high </proc/sys/net/ipv4/ip_local_port_range
+port=$(python3 - "$low" "$high" <<'PY'
+import random, socket, sys
+low, high = map(int, sys.argv[1:])
+candidates = [p for p in range(1024, 65536) if not low <= p <= high]
+for port in random.sample(candidates, min(50, len(candidates))):
+    with socket.socket() as probe:
+        try:
+            probe.bind(("127.0.0.1", port))
+        except OSError:
+            continue
+    print(port)
+    break
+PY
+)
+[[ -n $port ]] || { echo "no free port outside $low-$high for gpsfake" >&2; exit 1; }
 
 # gpsfake's gpsd leaves its control socket in TMPDIR: give it a folder of its own.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kiv-demo.XXXXXX")
@@ -49,11 +58,23 @@ trap 'exit 130' INT TERM
 TMPDIR=$scratch setsid gpsfake -q -c 0.15 -P "$port" data/demo.nmea >/dev/null 2>&1 &
 fake=$!
 
+# Ready when gpsd greets a client on the address given to kiv-gps.
+answers() {
+    local greeting
+    exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+    read -r -t 2 greeting <&3 || greeting=""
+    exec 3<&-
+    [[ $greeting == *'"class":"VERSION"'* ]]
+}
 for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    answers 2>/dev/null && break
     kill -0 "$fake" 2>/dev/null || { echo "gpsfake did not start" >&2; exit 1; }
     sleep 0.1
 done
+answers 2>/dev/null || {
+    echo "gpsfake's gpsd does not answer at 127.0.0.1:$port; not starting kiv-gps" >&2
+    exit 1
+}
 
 echo "Demo gpsd (gpsfake replaying data/demo.nmea) at 127.0.0.1:$port; close the kiv-gps window to end the demo."
 status=0

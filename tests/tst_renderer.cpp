@@ -10,85 +10,48 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(GraphicsDevices)
 
 namespace {
 
-// Builds dev/ and sys/class/drm/ below root from entries such as
-// "card0=simpledrm", "card0=virtio_gpu:0" (its virtio feature bits), "card0="
-// (a node sysfs knows nothing of) or "nvidia0" (a node outside dri/).
-bool buildTree(const QString &root, const QString &nodes)
+QString supportScript(const char *name)
 {
-    QDir dir(root);
-    if (!dir.mkpath(QStringLiteral("dev/dri/by-path"))
-        || !dir.mkpath(QStringLiteral("sys/class/drm")))
-        return false;
-    for (const QString &entry : nodes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString node = entry.section(QLatin1Char('='), 0, 0);
-        const QString path = entry.contains(QLatin1Char('='))
-            ? root + QStringLiteral("/dev/dri/") + node
-            : root + QStringLiteral("/dev/") + node;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        const QString driver = entry.section(QLatin1Char('='), 1).section(QLatin1Char(':'), 0, 0);
-        if (driver.isEmpty())
-            continue;
-        const QString device
-            = root + QStringLiteral("/sys/class/drm/") + node + QStringLiteral("/device");
-        const QString target = root + QStringLiteral("/drivers/") + driver;
-        if (!dir.mkpath(device) || !dir.mkpath(target)
-            || !QFile::link(target, device + QStringLiteral("/driver")))
-            return false;
-        const QString features = entry.section(QLatin1Char(':'), 1);
-        if (!features.isEmpty()) {
-            QFile bits(device + QStringLiteral("/features"));
-            if (!bits.open(QIODevice::WriteOnly) || bits.write(features.toLatin1() + '\n') < 0)
-                return false;
-        }
-    }
-    return true;
+    return qEnvironmentVariable("KIV_SOURCE_DIR") + QStringLiteral("/tests/support/")
+        + QLatin1String(name);
 }
 
-// Runs its arguments with root/dev as /dev and root/sys/class/drm as
-// /sys/class/drm, in a mount namespace of their own; everything else as it is.
-const char NamespaceScript[] = R"(set -eu
-fake=$1; shift
-for n in null zero full random urandom tty; do
-    [ -e "/dev/$n" ] || continue
-    : >"$fake/dev/$n"
-    mount --bind "/dev/$n" "$fake/dev/$n"
-done
-# Device nodes, as the real ones are.
-for node in "$fake"/dev/dri/* "$fake"/dev/nvidia*; do
-    if [ -f "$node" ]; then mount --bind /dev/null "$node"; fi
-done
-mkdir -p "$fake/dev/shm"
-mount --rbind /dev/shm "$fake/dev/shm"
-mount --rbind "$fake/dev" /dev
-mkdir -p "$fake/class"
-mount --rbind /sys/class "$fake/class"
-mount -t tmpfs kiv-test /sys/class
-for class in "$fake"/class/*; do
-    name=${class##*/}
-    [ "$name" = drm ] && continue
-    mkdir "/sys/class/$name"
-    mount --rbind "$class" "/sys/class/$name"
-done
-mkdir /sys/class/drm
-mount --rbind "$fake/sys/class/drm" /sys/class/drm
-exec "$@"
-)";
-
-QStringList unshareArguments()
+// Builds root/dev and root/sys as the kernel lays them out, from devices as
+// tests/support/drmtree.sh takes them, separated by ';'.
+bool buildTree(const QString &root, const QString &devices)
 {
-    // As another user, a user namespace of its own gives the right to mount.
-    return geteuid() == 0 ? QStringList { QStringLiteral("-m"), QStringLiteral("--propagation"),
-                                          QStringLiteral("private") }
-                          : QStringList { QStringLiteral("-rm") };
+    QProcess tree;
+    tree.setProcessChannelMode(QProcess::ForwardedChannels);
+    tree.start(QStringLiteral("sh"),
+               QStringList { supportScript("drmtree.sh"), root }
+                   + devices.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    return tree.waitForFinished(10000) && tree.exitStatus() == QProcess::NormalExit
+        && tree.exitCode() == 0;
 }
+
+// Runs program with root/dev as /dev and root/sys over /sys, in a mount
+// namespace of its own; the program keeps the process id started here.
+void startInTree(QProcess &process, const QString &root, const QString &program,
+                 const QStringList &arguments = {})
+{
+    process.start(QStringLiteral("sh"),
+                  QStringList { supportScript("drmroot.sh"), root, program } + arguments);
+}
+
+// Devices as the kernel shows them, for drmtree.sh.
+const char Simpledrm[]
+    = "card0 platform/simple-framebuffer.0 platform simple-framebuffer simpledrm";
+const char SimpledrmBuiltIn[] = "card0 platform/simple-framebuffer.0 platform simple-framebuffer -";
+const char Ofdrm[] = "card0 platform/of-display platform of-display ofdrm";
+const char OfdrmBuiltIn[] = "card0 platform/of-display platform of-display -";
+const char Intel[] = "card1,renderD128 pci0000:00/0000:00:02.0 pci i915 i915";
+const char VirtioNoVirgl[]
+    = "card0,renderD128 pci0000:00/0000:00:01.0/virtio0 virtio virtio_gpu virtio_gpu "
+      "0000000000000000";
 
 QStringList threadNames(qint64 pid)
 {
@@ -111,10 +74,13 @@ class TestRenderer : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void devices_data();
     void devices();
     void choice_data();
     void choice();
+    void help_data();
+    void help();
 
 private:
     Desktop desktop;
@@ -124,8 +90,10 @@ private:
 void TestRenderer::initTestCase()
 {
     QVERIFY2(desktop.startWindowManager(), "openbox did not start");
+    QTemporaryDir root;
+    QVERIFY(buildTree(root.path(), QString()));
     QProcess probe;
-    probe.start(QStringLiteral("unshare"), unshareArguments() << QStringLiteral("true"));
+    startInTree(probe, root.path(), QStringLiteral("true"));
     canUnshare = probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
         && probe.exitCode() == 0;
     if (!canUnshare)
@@ -133,33 +101,55 @@ void TestRenderer::initTestCase()
                  probe.readAllStandardError().constData());
 }
 
+// Every test but devices() runs the program in a tree of its own.
+void TestRenderer::init()
+{
+    if (!canUnshare && qstrcmp(QTest::currentTestFunction(), "devices") != 0)
+        QSKIP("no mount namespace: needs root, or user namespaces for unshare -r");
+}
+
 void TestRenderer::devices_data()
 {
-    QTest::addColumn<QString>("nodes");
+    QTest::addColumn<QString>("devices");
     QTest::addColumn<GraphicsDevices>("expected");
     QTest::newRow("no device") << QString() << GraphicsDevices::None;
-    QTest::newRow("firmware framebuffer") << "card0=simpledrm" << GraphicsDevices::DisplayOnly;
-    QTest::newRow("emulated adapters")
-        << "card0=bochs-drm,card1=cirrus-qemu,card2=qxl" << GraphicsDevices::DisplayOnly;
-    QTest::newRow("render node of vgem") << "renderD128=vgem" << GraphicsDevices::DisplayOnly;
-    QTest::newRow("virtio-gpu without virgl")
-        << "card0=virtio_gpu:0000000000000000,renderD128=virtio_gpu:0000000000000000"
+    QTest::newRow("simpledrm") << Simpledrm << GraphicsDevices::DisplayOnly;
+    QTest::newRow("simpledrm, built in") << SimpledrmBuiltIn << GraphicsDevices::DisplayOnly;
+    QTest::newRow("ofdrm") << Ofdrm << GraphicsDevices::DisplayOnly;
+    QTest::newRow("ofdrm, built in") << OfdrmBuiltIn << GraphicsDevices::DisplayOnly;
+    QTest::newRow("efidrm, built in")
+        << "card0 platform/efi-framebuffer.0 platform efi-framebuffer -"
         << GraphicsDevices::DisplayOnly;
+    QTest::newRow("emulated adapters")
+        << "card0 pci0000:00/0000:00:02.0 pci bochs-drm bochs;"
+           "card1 pci0000:00/0000:00:03.0 pci cirrus-qemu cirrus_qemu;"
+           "card2,renderD128 pci0000:00/0000:00:04.0 pci qxl qxl"
+        << GraphicsDevices::DisplayOnly;
+    QTest::newRow("vgem on the faux bus")
+        << "card0,renderD128 faux/vgem faux faux_driver -" << GraphicsDevices::DisplayOnly;
+    QTest::newRow("virtio-gpu without virgl") << VirtioNoVirgl << GraphicsDevices::DisplayOnly;
     QTest::newRow("virtio-gpu with virgl")
-        << "card0=virtio_gpu:1100000000000000" << GraphicsDevices::Gpu;
-    QTest::newRow("Intel") << "card0=i915,renderD128=i915" << GraphicsDevices::Gpu;
+        << "card0,renderD128 pci0000:00/0000:00:01.0/virtio0 virtio virtio_gpu virtio_gpu "
+           "1100000000000000"
+        << GraphicsDevices::Gpu;
+    QTest::newRow("Intel") << Intel << GraphicsDevices::Gpu;
+    QTest::newRow("Intel, built in")
+        << "card0,renderD128 pci0000:00/0000:00:02.0 pci i915 -" << GraphicsDevices::Gpu;
     QTest::newRow("a GPU beside a framebuffer")
-        << "card0=simpledrm,card1=amdgpu,renderD128=amdgpu" << GraphicsDevices::Gpu;
+        << QStringLiteral("%1;card1,renderD128 pci0000:00/0000:00:01.0/0000:01:00.0 pci amdgpu "
+                          "amdgpu")
+               .arg(QLatin1String(Simpledrm))
+        << GraphicsDevices::Gpu;
     QTest::newRow("NVIDIA's own driver") << "nvidia0" << GraphicsDevices::Gpu;
-    QTest::newRow("a node sysfs does not know") << "card0=" << GraphicsDevices::Gpu;
+    QTest::newRow("a node sysfs does not know") << "card0" << GraphicsDevices::Gpu;
 }
 
 void TestRenderer::devices()
 {
-    QFETCH(QString, nodes);
+    QFETCH(QString, devices);
     QFETCH(GraphicsDevices, expected);
     QTemporaryDir root;
-    QVERIFY(buildTree(root.path(), nodes));
+    QVERIFY(buildTree(root.path(), devices));
     QCOMPARE(
         graphicsDevices(root.path() + QStringLiteral("/dev"), root.path() + QStringLiteral("/sys")),
         expected);
@@ -167,19 +157,19 @@ void TestRenderer::devices()
 
 void TestRenderer::choice_data()
 {
-    QTest::addColumn<QString>("nodes");
+    QTest::addColumn<QString>("devices");
     QTest::addColumn<QString>("variable");
     QTest::addColumn<bool>("openGl");
     // The software renderer draws on the GUI thread unless the user asks for
     // its own thread; with OpenGL, Qt picks the loop.
     QTest::addColumn<QString>("renderThread");
     QTest::newRow("no GPU") << QString() << QString() << false << QString();
-    QTest::newRow("firmware framebuffer") << "card0=simpledrm" << QString() << false << QString();
-    QTest::newRow("virtio-gpu without virgl")
-        << "card0=virtio_gpu:0000000000000000" << QString() << false << QString();
-    QTest::newRow("GPU") << "card0=i915,renderD128=i915" << QString() << true << "*";
-    QTest::newRow("GPU, LIBGL_ALWAYS_SOFTWARE") << "card0=i915,renderD128=i915"
-                                                << "LIBGL_ALWAYS_SOFTWARE=1" << false << QString();
+    QTest::newRow("simpledrm") << Simpledrm << QString() << false << QString();
+    QTest::newRow("ofdrm, built in") << OfdrmBuiltIn << QString() << false << QString();
+    QTest::newRow("virtio-gpu without virgl") << VirtioNoVirgl << QString() << false << QString();
+    QTest::newRow("GPU") << Intel << QString() << true << "*";
+    QTest::newRow("GPU, LIBGL_ALWAYS_SOFTWARE")
+        << Intel << "LIBGL_ALWAYS_SOFTWARE=1" << false << QString();
     QTest::newRow("no GPU, QT_QUICK_BACKEND set")
         << QString() << "QT_QUICK_BACKEND=" << true << "*";
     QTest::newRow("no GPU, QSG_RENDER_LOOP=threaded")
@@ -188,14 +178,12 @@ void TestRenderer::choice_data()
 
 void TestRenderer::choice()
 {
-    QFETCH(QString, nodes);
+    QFETCH(QString, devices);
     QFETCH(QString, variable);
     QFETCH(bool, openGl);
     QFETCH(QString, renderThread);
-    if (!canUnshare)
-        QSKIP("no mount namespace: needs root, or user namespaces for unshare -r");
     QTemporaryDir root;
-    QVERIFY(buildTree(root.path(), nodes));
+    QVERIFY(buildTree(root.path(), devices));
 
     AppProcess app;
     QProcessEnvironment env = app.processEnvironment();
@@ -206,12 +194,7 @@ void TestRenderer::choice()
         env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // unshare execs the shell, which execs kiv-gps: one process id throughout.
-    app.QProcess::start(QStringLiteral("unshare"),
-                        unshareArguments()
-                            << QStringLiteral("/bin/sh") << QStringLiteral("-c")
-                            << QString::fromLatin1(NamespaceScript) << QStringLiteral("sh")
-                            << root.path() << AppProcess::binary());
+    startInTree(app, root.path(), AppProcess::binary());
     QVERIFY(app.waitForStarted(5000));
     const QStringList windows = Desktop::windowsOf(app.processId());
     QCOMPARE(windows.size(), 1);
@@ -232,6 +215,38 @@ void TestRenderer::choice()
     }
     QCOMPARE(app.state(), QProcess::Running);
     app.stop();
+}
+
+void TestRenderer::help_data()
+{
+    QTest::addColumn<QString>("devices");
+    QTest::newRow("no device") << QString();
+    QTest::newRow("simpledrm") << Simpledrm;
+    QTest::newRow("ofdrm") << Ofdrm;
+    QTest::newRow("GPU") << Intel;
+}
+
+// The help is printed before any renderer is chosen: no OpenGL driver is
+// loaded for it, whatever the devices.
+void TestRenderer::help()
+{
+    QFETCH(QString, devices);
+    QTemporaryDir root;
+    QVERIFY(buildTree(root.path(), devices));
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    app.setProcessEnvironment(env);
+    startInTree(app, root.path(), AppProcess::binary(), { QStringLiteral("--help") });
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(app.readAllStandardOutput().contains("--mode <mode>"));
+    const QByteArray loaded = app.readAllStandardError();
+    QVERIFY(loaded.contains("file=")); // the loader's trace is there to read
+    QVERIFY2(!loaded.contains("_dri.so"), "an OpenGL driver was loaded");
+    QVERIFY2(!loaded.contains("libLLVM"), "LLVM was loaded");
 }
 
 QTEST_GUILESS_MAIN(TestRenderer)

@@ -3,8 +3,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a DESTDIR with prefix /usr and runs the
 # installed program: it must open its window, show the theme icon that the
-# installation put into hicolor, and search its plug-ins beside the real
-# executable (not beside the bin/ link).
+# installation put into hicolor, carry the desktop entry's StartupWMClass as
+# its WM_CLASS, and search its plug-ins beside the real executable (not
+# beside the bin/ link). Then the uninstall target removes all of it and the
+# program's own folders, and leaves others' files and the shared folders.
 set -u
 root="$KIV_TEST_WORK/root"
 prefix="$root/usr"
@@ -63,6 +65,12 @@ for _ in $(seq 25); do
 done
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || error "the window has no icon (_NET_WM_ICON)"
 
+# Launchers match the window to its desktop entry by the class of WM_CLASS.
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/kiv-gps.desktop")
+[[ -n $wm_class && $wm_class == "$entry_class" ]] \
+    || error "the window's WM_CLASS class is '$wm_class', the desktop entry's StartupWMClass '$entry_class'"
+
 # QT_DEBUG_PLUGINS lists every folder searched. The application folder comes
 # from /proc/self/exe, so it must be lib/kiv-gps even though we started bin/kiv-gps.
 searched() { grep -F "checking directory path \"$1" "$log" >/dev/null; }
@@ -77,4 +85,34 @@ if [[ -n $plugin ]]; then
 fi
 
 ((fail)) && tail -50 "$log" >&2
+kill $app
+wait $app 2>/dev/null
+
+mapfile -t installed <"$KIV_BUILD_DIR/install_manifest.txt"
+((${#installed[@]} > 10)) || error "the manifest lists only ${#installed[@]} files"
+# Another package's files in the same folders.
+others=(share/applications/other.desktop share/icons/hicolor/48x48/apps/other.png
+    share/doc/other/copyright lib/other/other)
+for f in "${others[@]}"; do
+    mkdir -p "$(dirname "$prefix/$f")"
+    echo other >"$prefix/$f"
+done
+uninstall() {
+    DESTDIR="$root" cmake --build "$KIV_BUILD_DIR" --target uninstall >"$KIV_TEST_WORK/uninstall.log" 2>&1 \
+        || { cat "$KIV_TEST_WORK/uninstall.log" >&2; error "uninstall failed"; }
+}
+uninstall
+for f in "${installed[@]}"; do
+    [[ -e $root$f || -L $root$f ]] && error "$f is still installed"
+done
+for d in lib/kiv-gps share/doc/kiv-gps; do
+    [[ -e $prefix/$d ]] && error "$d is left behind"
+done
+for f in "${others[@]}"; do
+    [[ -f $prefix/$f ]] || error "$f, not ours, was removed"
+done
+[[ -d $prefix/share/icons/hicolor/48x48/apps ]] || error "a shared icon folder was removed"
+# Once more: nothing left to remove is no failure.
+uninstall
+grep -q "Not installed" "$KIV_TEST_WORK/uninstall.log" || error "a second uninstall did not say what was missing"
 exit $fail

@@ -27,6 +27,10 @@ for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5qml5 libqt5quick5 libqt5qu
 done
 [[ $(dpkg-deb -f "$deb" Recommends) == "gpsd, qtwayland5" ]] \
     || error "Recommends is not gpsd, qtwayland5: $(dpkg-deb -f "$deb" Recommends)"
+# Debian Policy 5.6.2: a name and a full address (not a bare host such as localhost).
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<\>@]+\ \<[^\<\>@\ ]+@[a-z0-9-]+(\.[a-z0-9-]+)+\>$ ]] \
+    || error "Maintainer is '$maintainer', not 'Name <address@domain>'"
 [[ $(dpkg-deb -f "$deb" Version) == "$KIV_VERSION" ]] \
     || error "Version is '$(dpkg-deb -f "$deb" Version)', not $KIV_VERSION"
 

@@ -1,0 +1,36 @@
+# Removes what the last `cmake --install` of this build folder wrote, as
+# install_manifest.txt lists it, below DESTDIR when that is set (the list
+# leaves it out), then the folders of our own that are left empty.
+# Run as: [DESTDIR=...] cmake --build build --target uninstall
+if(NOT EXISTS "${MANIFEST}")
+    message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (no install from this build folder)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+set(folders)
+foreach(file IN LISTS files)
+    set(file "$ENV{DESTDIR}${file}")
+    if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+        message(STATUS "Uninstalling: ${file}")
+        file(REMOVE "${file}")
+        if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+            message(FATAL_ERROR "Could not remove ${file}")
+        endif()
+    else()
+        message(STATUS "Not installed: ${file}")
+    endif()
+    # Folders named after the program are ours, and what lies below them.
+    get_filename_component(folder "${file}" DIRECTORY)
+    while(folder MATCHES "/kiv-gps(/|$)")
+        list(APPEND folders "${folder}")
+        get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+endforeach()
+# Deepest first, so that a folder is empty once its own are gone.
+list(REMOVE_DUPLICATES folders)
+list(SORT folders ORDER DESCENDING)
+foreach(folder IN LISTS folders)
+    file(GLOB left "${folder}/*")
+    if(IS_DIRECTORY "${folder}" AND NOT left)
+        file(REMOVE_RECURSE "${folder}")
+    endif()
+endforeach()
