@@ -22,7 +22,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt5core5a libqt5gui5 libqt5widgets5 libqt5qml5 libqt5quick5 libqt5quickcontrols2-5 \
          libqt5positioning5 libqt5dbus5 libqt5network5 libkf5idletime5 libkf5windowsystem5 \
          qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2 \
-         qml-module-qtquick-layouts libqt5svg5 hicolor-icon-theme; do
+         qml-module-qtquick-layouts libqt5svg5 hicolor-icon-theme qtwayland-client-abi-5-15-8; do
     grep -qE "(^|, )$p( |,|$)" <<<"$depends" || error "Depends lacks $p: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Recommends) == "gpsd, qtwayland5" ]] \
