@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "mainwindowfixture.h"
 #include "positioningsystemmodel.h"
+#include "pagetestmain.h"
 #include "qmlitems.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
@@ -746,5 +747,5 @@ void TestMainPage::resizeKeepsPage()
     QTRY_VERIFY(!anyPageLayered());
 }
 
-QTEST_MAIN(TestMainPage)
+KIV_PAGE_TEST_MAIN(TestMainPage, QStringLiteral("fadeOverBackground"))
 #include "tst_mainpage.moc"

@@ -3,6 +3,7 @@
 
 #include "mainwindowfixture.h"
 #include "positioningsystemmodel.h"
+#include "pagetestmain.h"
 #include "qmlitems.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"
@@ -732,5 +733,5 @@ void TestRadar::repaintedRegion()
     QCOMPARE(differing, 0);
 }
 
-QTEST_MAIN(TestRadar)
+KIV_PAGE_TEST_MAIN(TestRadar, QStringLiteral("softwarePicture"), QStringLiteral("repaintedRegion"))
 #include "tst_radar.moc"

@@ -182,10 +182,10 @@ void TestTotalPage::rowsInOrder()
             found << QString::fromLatin1(row->metaObject()->className());
         QCOMPARE(row->width(), layout->width());
     }
-    const QStringList expected = QStringLiteral("# Positioning|Backend: scripted|Latitude: %1|"
+    const QStringList expected = QStringLiteral("# Positioning|Backend: scripted-position|Latitude: %1|"
                                                 "Longitude: %1|Altitude: %1|Speed: 0|"
                                                 "[Copy coordinates]|# Satellite information|"
-                                                "Backend: scripted|In view: 0|In use: 0|"
+                                                "Backend: scripted-satellites|In view: 0|In use: 0|"
                                                 "# Satellites|list")
                                      .arg(QVariant(qQNaN()).toString())
                                      .split(QLatin1Char('|'));
