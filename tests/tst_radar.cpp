@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "mainwindowfixture.h"
-#include "positioningsystemmodel.h"
 #include "pagetestmain.h"
+#include "positioningsystemmodel.h"
 #include "qmlitems.h"
 #include "satellitemodel.h"
 #include "scriptedpositioning.h"

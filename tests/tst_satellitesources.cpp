@@ -144,7 +144,8 @@ void TestSatelliteSources::missingSources()
     createModel();
 
     QCOMPARE(model->unavailable(), !satelliteAvailable);
-    QCOMPARE(model->locationBackend(), satelliteAvailable ? QStringLiteral("scripted-satellites") : QString());
+    QCOMPARE(model->locationBackend(),
+             satelliteAvailable ? QStringLiteral("scripted-satellites") : QString());
     QCOMPARE(model->positionBackend(), QString());
     // Without a satellite source the position source is not even asked for.
     QVERIFY(!control.positionSource);

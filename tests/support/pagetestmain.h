@@ -23,9 +23,9 @@ inline QStringList pageTestArguments(const QMetaObject &test, int argc, char **a
         && qgetenv("QT_QUICK_BACKEND") != "software";
     if (!openGl || arguments.size() > 1)
         return arguments;
-    const QStringList fixtures = { QStringLiteral("initTestCase"),
-                                   QStringLiteral("cleanupTestCase"), QStringLiteral("init"),
-                                   QStringLiteral("cleanup") };
+    const QStringList fixtures
+        = { QStringLiteral("initTestCase"), QStringLiteral("cleanupTestCase"),
+            QStringLiteral("init"), QStringLiteral("cleanup") };
     for (int i = test.methodOffset(); i < test.methodCount(); ++i) {
         const QMetaMethod method = test.method(i);
         const QString name = QString::fromLatin1(method.name());
@@ -45,6 +45,6 @@ inline QStringList pageTestArguments(const QMetaObject &test, int argc, char **a
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, pageTestArguments(TestObject::staticMetaObject, argc, argv,     \
-                                                     { __VA_ARGS__ }));                            \
+        return QTest::qExec(                                                                       \
+            &test, pageTestArguments(TestObject::staticMetaObject, argc, argv, { __VA_ARGS__ }));  \
     }

@@ -13,7 +13,7 @@ class ScriptedPositionPlugin : public QObject, public QGeoPositionInfoSourceFact
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "org.qt-project.qt.position.sourcefactory/5.0" FILE
-                      "scriptedposition.json")
+                          "scriptedposition.json")
     Q_INTERFACES(QGeoPositionInfoSourceFactory)
 
 public:

@@ -11,7 +11,7 @@ class ScriptedSatellitePlugin : public QObject, public QGeoPositionInfoSourceFac
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "org.qt-project.qt.position.sourcefactory/5.0" FILE
-                      "scriptedsatellites.json")
+                          "scriptedsatellites.json")
     Q_INTERFACES(QGeoPositionInfoSourceFactory)
 
 public:
