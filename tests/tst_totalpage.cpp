@@ -418,7 +418,7 @@ void TestTotalPage::rowColours()
     QCOMPARE(QQmlProperty::read(item, QStringLiteral("color")).value<QColor>(), colour);
     if (height > 0) {
         QCOMPARE(item->height(), height);
-        QCOMPARE(item->width() > 0, true);
+        QVERIFY(item->width() > 0);
     }
 }
 
