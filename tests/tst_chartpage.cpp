@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -33,6 +34,8 @@ private slots:
     void flickableOnlyWhenOverflowing();
     void scrollAcrossReports_data();
     void scrollAcrossReports();
+    void textsAndColours_data();
+    void textsAndColours();
 
 private:
     void resizePage(int width, int height);
@@ -432,6 +435,71 @@ void TestChartPage::scrollAcrossReports()
         QCOMPARE(itemById(delegates.at(i), QStringLiteral("satIdLabel"))->property("text"),
                  SatelliteProxyModel::instance()->index(i, 0).data(Qt::UserRole + 1).toString());
     }
+}
+
+void TestChartPage::textsAndColours_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("caption") << "legendLabel"
+                             << "text" << QVariant(QStringLiteral("SIGNAL STRENGTH:"));
+    QTest::newRow("header") << "legendRect"
+                            << "color" << QVariant(QColor("lightgrey"));
+    QTest::newRow("band label") << "band label"
+                                << "color" << QVariant(QColor("#222"));
+    QTest::newRow("band label size") << "band label"
+                                     << "font.pixelSize" << QVariant(20);
+    QTest::newRow("top of the scale") << "top label"
+                                      << "text" << QVariant(QStringLiteral("100"));
+    QTest::newRow("top of the scale, colour") << "top label"
+                                              << "color" << QVariant(QColor("#222"));
+    QTest::newRow("x axis") << "xRect"
+                            << "color" << QVariant(QColor("#444"));
+    QTest::newRow("y axis") << "yRect"
+                            << "color" << QVariant(QColor("#444"));
+    QTest::newRow("grid line") << "sline"
+                               << "color" << QVariant(QColor("#ddd"));
+    QTest::newRow("grid label size") << "grid label"
+                                     << "font.pixelSize" << QVariant(10);
+    QTest::newRow("x axis title") << "xLabel"
+                                  << "text" << QVariant(QStringLiteral("SATELLITES"));
+    QTest::newRow("y axis title") << "yLabel"
+                                  << "text" << QVariant(QStringLiteral("SIGNAL STRENGTH"));
+}
+
+void TestChartPage::textsAndColours()
+{
+    QFETCH(QString, part);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+
+    QQuickItem *item = nullptr;
+    if (part == QLatin1String("band label")) {
+        item = qobject_cast<QQuickItem *>(objectsById(page, QStringLiteral("legendSubRect")).at(0))
+                   ->childItems()
+                   .at(0);
+    } else if (part == QLatin1String("top label")) {
+        for (QQuickItem *child : itemById(page, QStringLiteral("legend"))->childItems()) {
+            if (child->property("text").isValid())
+                item = child;
+        }
+    } else if (part == QLatin1String("grid label")) {
+        item = qobject_cast<QQuickItem *>(objectsById(chart, QStringLiteral("sline")).at(0))
+                   ->parentItem()
+                   ->childItems()
+                   .at(1);
+    } else if (part == QLatin1String("sline")) {
+        item = qobject_cast<QQuickItem *>(objectsById(chart, part).at(0));
+    } else {
+        item = itemById(page, part);
+    }
+    QVERIFY(item);
+    const QVariant actual = QQmlProperty::read(item, property);
+    if (value.userType() == QMetaType::QColor)
+        QCOMPARE(actual.value<QColor>(), value.value<QColor>());
+    else
+        QCOMPARE(actual, value);
 }
 
 QTEST_MAIN(TestChartPage)

@@ -82,21 +82,33 @@ void TestCommandLine::window_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("fullScreen");
-    QTest::newRow("no arguments") << QStringList() << false;
-    QTest::newRow("positional only") << QStringList { QStringLiteral("whatever") } << false;
+    QTest::addColumn<QString>("scaleFactors"); // QT_SCREEN_SCALE_FACTORS
+    QTest::newRow("no arguments") << QStringList() << false << QString();
+    QTest::newRow("positional only")
+        << QStringList { QStringLiteral("whatever") } << false << QString();
     QTest::newRow("--mode single")
-        << QStringList { QStringLiteral("--mode"), QStringLiteral("single") } << true;
+        << QStringList { QStringLiteral("--mode"), QStringLiteral("single") } << true << QString();
     QTest::newRow("--mode demo") << QStringList { QStringLiteral("--mode"), QStringLiteral("demo") }
-                                 << true;
-    QTest::newRow("--mode=anything") << QStringList { QStringLiteral("--mode=anything") } << true;
-    QTest::newRow("--mode=") << QStringList { QStringLiteral("--mode=") } << true;
+                                 << true << QString();
+    QTest::newRow("--mode=anything")
+        << QStringList { QStringLiteral("--mode=anything") } << true << QString();
+    QTest::newRow("--mode=") << QStringList { QStringLiteral("--mode=") } << true << QString();
+    // The program scales nothing itself: a screen said to be twice as dense
+    // gets the same window.
+    QTest::newRow("screen scaled twice") << QStringList() << false << QStringLiteral("2");
 }
 
 void TestCommandLine::window()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, fullScreen);
+    QFETCH(QString, scaleFactors);
     AppProcess app;
+    if (!scaleFactors.isEmpty()) {
+        QProcessEnvironment env = app.processEnvironment();
+        env.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), scaleFactors);
+        app.setProcessEnvironment(env);
+    }
     app.start(arguments);
     const QStringList windows = Desktop::windowsOf(app.processId());
     QCOMPARE(windows.size(), 1);

@@ -113,7 +113,12 @@ QString closeWindow(const QByteArray &title, int timeout)
         = protocolMessage(connection, window, "WM_DELETE_WINDOW");
     xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&closeEvent));
-    xcb_flush(connection);
+    // The X server drops a hung-up client's unread requests, so wait for a
+    // reply, which comes only after it has handled the close, before hanging up.
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus)
+        return QStringLiteral("the X server did not answer after the close");
     return QString();
 }
 
@@ -171,14 +176,8 @@ void TestExitPath::appQuitsWhenWindowCloses()
     QProcess app;
     app.start(binary, {});
     QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
-    // On a loaded machine a close request now and then goes unanswered; ask
-    // again while the window is still there, as an impatient user would.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString failure = closeWindow(QByteArrayLiteral("GPS/GLONASS"), ExitTimeout);
-        if (app.state() == QProcess::NotRunning || app.waitForFinished(3000))
-            break;
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    }
+    const QString failure = closeWindow(QByteArrayLiteral("GPS/GLONASS"), ExitTimeout);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     expectCleanExit(app);
 }
 

@@ -3,6 +3,7 @@
 
 #include "desktop.h"
 #include "mainwindowfixture.h"
+#include "pagetestmain.h"
 #include "positioningsystemmodel.h"
 #include "qmlitems.h"
 #include "satellitemodel.h"
@@ -13,6 +14,7 @@
 #include <QGeoPositionInfo>
 #include <QQmlProperty>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QtTest>
 
 class TestMainPage : public QObject
@@ -41,12 +43,18 @@ private slots:
     void fadeOverBackground_data();
     void fadeOverBackground();
     void resizeKeepsPage();
+    void swipe_data();
+    void swipe();
+    void pageMoveDuration_data();
+    void pageMoveDuration();
+    void titleBarPixels();
 
 private:
     QList<QQuickItem *> titles() const;
     void setFullScreen(bool fullScreen);
     void selectPage(int index);
     void focusOnPages();
+    QImage windowPicture() const;
     QImage stripPicture() const;
     bool anyPageLayered() const;
 
@@ -606,7 +614,7 @@ void TestMainPage::accessibleTexts()
 
 // What the X server shows once the window stops drawing, not a fresh rendering:
 // the renderer may paint a frame differently from its grab.
-QImage TestMainPage::stripPicture() const
+QImage TestMainPage::windowPicture() const
 {
     QSignalSpy frames(fixture->window(), &QQuickWindow::frameSwapped);
     int seen = -1;
@@ -614,10 +622,14 @@ QImage TestMainPage::stripPicture() const
         seen = frames.count();
         QTest::qWait(100);
     }
-    const QRect strip = chartList->mapRectToScene(QRectF(QPointF(), chartList->size())).toRect();
     return Desktop::screenshot(QString::number(fixture->window()->winId()))
-        .copy(strip)
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage TestMainPage::stripPicture() const
+{
+    return windowPicture().copy(
+        chartList->mapRectToScene(QRectF(QPointF(), chartList->size())).toRect());
 }
 
 // Whether any page draws through a layer. (The layers' own items come and go
@@ -746,5 +758,163 @@ void TestMainPage::resizeKeepsPage()
     QTRY_VERIFY(!anyPageLayered());
 }
 
-QTEST_MAIN(TestMainPage)
+void TestMainPage::swipe_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("distance"); // leftwards, towards the next page
+    QTest::addColumn<int>("stepMsec"); // between two of the ten moves
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("slow, past half way") << 0 << 300 << 30 << 1;
+    QTest::newRow("slow, back") << 1 << -300 << 30 << 0;
+    QTest::newRow("quick flick from the radar stops on the chart") << 0 << 400 << 1 << 1;
+    QTest::newRow("quick flick back from the totals stops on the chart") << 2 << -400 << 1 << 1;
+    QTest::newRow("before the first page") << 0 << -300 << 30 << 0;
+    QTest::newRow("past the last page") << 2 << 300 << 30 << 2;
+    QTest::newRow("quick flick past the last page") << 2 << 400 << 1 << 2;
+}
+
+// A swipe with the pointer, press, moves and release, as a user drags the
+// strip: it settles on a page at most one from where it was, and never shows
+// anything before the first page or after the last.
+void TestMainPage::swipe()
+{
+    QFETCH(int, from);
+    QFETCH(int, distance);
+    QFETCH(int, stepMsec);
+    QFETCH(int, to);
+
+    setFullScreen(false);
+    selectPage(from);
+    const double width = chartList->width();
+    double least = chartList->property("contentX").toDouble();
+    double most = least;
+    const auto sample = [&] {
+        const double x = chartList->property("contentX").toDouble();
+        least = qMin(least, x);
+        most = qMax(most, x);
+    };
+    const QMetaObject::Connection frames
+        = connect(fixture->window(), &QQuickWindow::frameSwapped, this, sample);
+
+    QQuickWindow *window = fixture->window();
+    QPoint point = MainWindowFixture::sceneCentre(chartList);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+    for (int step = 0; step < 10; ++step) {
+        point.rx() -= distance / 10;
+        QTest::mouseMove(window, point, stepMsec);
+        sample();
+    }
+    // A slow drag rests before the release, so that it does not flick.
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point, stepMsec > 1 ? 200 : 0);
+    QTRY_COMPARE(chartList->property("moving").toBool(), false);
+    disconnect(frames);
+
+    QCOMPARE(chartList->property("contentX").toDouble(), to * width);
+    QCOMPARE(chartList->property("currentIndex").toInt(), to);
+    QCOMPARE(toolbarList->property("currentIndex").toInt(), to);
+    QVERIFY2(least >= 0 && most <= 2 * width,
+             qPrintable(QStringLiteral("the strip went from %1 to %2").arg(least).arg(most)));
+}
+
+void TestMainPage::pageMoveDuration_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("next page") << 0 << 1;
+    QTest::newRow("two pages on") << 0 << 2;
+    QTest::newRow("two pages back") << 2 << 0;
+}
+
+// After a click on a title the strip moves to its page in half a second,
+// however far: from the click to the first frame with the page at rest. (A
+// late frame on a loaded machine can only add to it.)
+void TestMainPage::pageMoveDuration()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+
+    setFullScreen(false);
+    selectPage(from);
+    // Animation time, as the frames count it: the clock under the software
+    // renderer, one display refresh a frame under OpenGL's render thread.
+    QVariantAnimation reference;
+    reference.setDuration(10000);
+    reference.setStartValue(0.0);
+    reference.setEndValue(1.0);
+    const double target = to * chartList->width();
+    int arrived = -1;
+    int ticks = 0;
+    connect(&reference, &QVariantAnimation::valueChanged, this, [&] {
+        if (arrived < 0 && chartList->property("contentX").toDouble() == target)
+            arrived = reference.currentTime();
+        ++ticks;
+    });
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                      MainWindowFixture::sceneCentre(titles().at(to)));
+    reference.start();
+    QTRY_VERIFY(arrived >= 0);
+    qInfo("at rest after %d ms of animation time, %d animation frames", arrived, ticks);
+    QVERIFY2(arrived >= 450 && arrived <= 800, qPrintable(QString::number(arrived)));
+}
+
+// What the X server shows at the title bar's right end: the fix indicator in
+// dark grey, and the fade square, the bar's colour next to the indicator and
+// clear towards the titles, over a title pushed under it as a drag would.
+void TestMainPage::titleBarPixels()
+{
+    setFullScreen(false);
+    selectPage(0);
+    QQuickItem *mainTitle = fixture->item(QStringLiteral("mainTitle"));
+    QQuickItem *gpsFix = fixture->item(QStringLiteral("gpsFix"));
+    QVERIFY(mainTitle && gpsFix);
+    QQuickItem *square = nullptr;
+    for (QQuickItem *child : mainTitle->childItems()) {
+        if (child != toolbarList && child != gpsFix)
+            square = child;
+    }
+    QVERIFY(square);
+    // Its bounds on the screen, whatever its rotation.
+    const QRectF fadeF = square->mapRectToScene(QRectF(QPointF(), square->size()));
+    const QRect fade = fadeF.toRect();
+    QCOMPARE(fade.size(), QSize(30, 30));
+    QCOMPARE(fade.right() + 1, qRound(sceneRect(gpsFix).left()));
+
+    const double contentX = toolbarList->property("contentX").toDouble();
+    QQuickItem *last = titles().last();
+    toolbarList->setProperty("contentX",
+                             contentX + sceneRect(last).center().x() - fadeF.center().x());
+    const QImage shot = windowPicture();
+    toolbarList->setProperty("contentX", contentX);
+
+    const QColor bar("#4a7fd4");
+    const auto distance = [](QRgb a, const QColor &b) {
+        return qMax(qMax(qAbs(qRed(a) - b.red()), qAbs(qGreen(a) - b.green())),
+                    qAbs(qBlue(a) - b.blue()));
+    };
+    // Left: the white title shows through; right: only the bar's colour.
+    int bright = 0;
+    int tinted = 0;
+    for (int y = fade.top(); y <= fade.bottom(); ++y) {
+        for (int x = fade.left(); x < fade.left() + 8; ++x)
+            bright += qGray(shot.pixel(x, y)) > qGray(bar.rgb()) + 60;
+        for (int x = fade.right() - 3; x <= fade.right(); ++x)
+            tinted += distance(shot.pixel(x, y), bar) > 30;
+    }
+    QVERIFY2(bright >= 5, qPrintable(QString::number(bright)));
+    QCOMPARE(tinted, 0);
+
+    // The darkest pixel of the indicator's text is its colour.
+    const QRect fix = sceneRect(gpsFix).toRect() & shot.rect();
+    QRgb darkest = bar.rgb();
+    for (int y = fix.top(); y <= fix.bottom(); ++y) {
+        for (int x = fix.left(); x <= fix.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) < qGray(darkest))
+                darkest = shot.pixel(x, y);
+        }
+    }
+    QVERIFY2(distance(darkest, QColor("#333")) <= 24, qPrintable(QColor(darkest).name()));
+}
+
+KIV_PAGE_TEST_MAIN(TestMainPage, QStringLiteral("fadeOverBackground"))
 #include "tst_mainpage.moc"

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "mainwindowfixture.h"
+#include "pagetestmain.h"
 #include "positioningsystemmodel.h"
 #include "qmlitems.h"
 #include "satellitemodel.h"
@@ -732,5 +733,5 @@ void TestRadar::repaintedRegion()
     QCOMPARE(differing, 0);
 }
 
-QTEST_MAIN(TestRadar)
+KIV_PAGE_TEST_MAIN(TestRadar, QStringLiteral("softwarePicture"), QStringLiteral("repaintedRegion"))
 #include "tst_radar.moc"

@@ -199,7 +199,18 @@ void TestRenderer::choice()
     const QStringList windows = Desktop::windowsOf(app.processId());
     QCOMPARE(windows.size(), 1);
     QTRY_VERIFY(Desktop::isViewable(windows.constFirst()));
-    QTest::qWait(500);
+    // The renderer is in place, its libraries and threads too, once the
+    // window shows a frame: more than the one colour of an undrawn window.
+    const auto drawn = [](const QImage &picture) {
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixel(x, y) != picture.pixel(0, 0))
+                    return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(Desktop::screenshot(windows.constFirst())), 10000);
 
     QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
     QVERIFY(maps.open(QIODevice::ReadOnly));

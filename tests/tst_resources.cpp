@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QResource>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -53,12 +54,25 @@ void TestResources::initTestCase()
 void TestResources::documentsLoad_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char *document :
-         { "main.qml", "pages/MainPage.qml", "pages/components/Radar.qml",
-           "pages/components/Chart.qml", "pages/components/Total.qml",
-           "pages/components/TotalHeader.qml", "pages/components/TotalElement.qml",
-           "pages/components/SatelliteList.qml", "pages/components/ErrorNotice.qml" })
-        QTest::newRow(document) << QStringLiteral("/qml/") + QLatin1String(document);
+    // Every document the bundle lists, as qml.qrc lists them.
+    QFile qrc(qEnvironmentVariable("KIV_SOURCE_DIR") + QStringLiteral("/qml/qml.qrc"));
+    QVERIFY2(qrc.open(QIODevice::ReadOnly), qPrintable(qrc.fileName()));
+    QXmlStreamReader reader(&qrc);
+    QString prefix;
+    int documents = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("qresource")) {
+            prefix = reader.attributes().value(QLatin1String("prefix")).toString();
+        } else if (reader.name() == QLatin1String("file")) {
+            const QString document = reader.readElementText();
+            QTest::newRow(qPrintable(document)) << prefix + QLatin1Char('/') + document;
+            ++documents;
+        }
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY(documents > 0);
 }
 
 void TestResources::documentsLoad()
@@ -120,7 +134,9 @@ void TestResources::windowLoads()
     QCOMPARE(window->title(), QStringLiteral("GPS/GLONASS"));
     QCOMPARE(window->minimumSize(), QSize(500, 500));
     QCOMPARE(window->size(), QSize(500, 500));
-    QCOMPARE(window->objectName(), QString());
+    // The document declares no properties of its own on the window.
+    QCOMPARE(window->metaObject()->propertyCount(),
+             window->metaObject()->superClass()->propertyCount());
 }
 
 void TestResources::messages_data()

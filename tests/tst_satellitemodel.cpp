@@ -84,7 +84,7 @@ void TestSatelliteModel::initTestCase()
     model = SatelliteModel::instance();
     new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                  this);
-    QCOMPARE(model->locationBackend(), QStringLiteral("scripted"));
+    QCOMPARE(model->locationBackend(), QStringLiteral("scripted-satellites"));
 }
 
 Ids TestSatelliteModel::ids() const
@@ -322,14 +322,12 @@ void TestSatelliteModel::duplicateIdsNotifyTheFoundRow()
 
 void TestSatelliteModel::roleNames()
 {
+    // The numbers themselves, which data() below asks for.
     const QHash<int, QByteArray> expected {
-        { Qt::UserRole + 1, "satelliteId" }, { Qt::UserRole + 2, "inUse" },
-        { Qt::UserRole + 3, "strength" },    { Qt::UserRole + 4, "elevation" },
-        { Qt::UserRole + 5, "azimuth" },     { Qt::UserRole + 6, "type" },
-        { Qt::UserRole + 7, "typeId" },
+        { 257, "satelliteId" }, { 258, "inUse" }, { 259, "strength" }, { 260, "elevation" },
+        { 261, "azimuth" },     { 262, "type" },  { 263, "typeId" },
     };
     QCOMPARE(model->roleNames(), expected);
-    QCOMPARE(Qt::UserRole + 1, 257);
 }
 
 void TestSatelliteModel::data_data()

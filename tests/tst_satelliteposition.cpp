@@ -55,7 +55,7 @@ void TestSatellitePosition::initTestCase()
     model = SatelliteModel::instance();
     new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
                                  this);
-    QCOMPARE(model->positionBackend(), QStringLiteral("scripted"));
+    QCOMPARE(model->positionBackend(), QStringLiteral("scripted-position"));
 }
 
 void TestSatellitePosition::init()

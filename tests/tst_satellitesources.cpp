@@ -117,8 +117,8 @@ void TestSatelliteSources::construction()
     QCOMPARE(calls, expected);
     QCOMPARE(arguments.at(0), 2000);
     QCOMPARE(arguments.at(2), 3000);
-    QCOMPARE(model->locationBackend(), QStringLiteral("scripted"));
-    QCOMPARE(model->positionBackend(), QStringLiteral("scripted"));
+    QCOMPARE(model->locationBackend(), QStringLiteral("scripted-satellites"));
+    QCOMPARE(model->positionBackend(), QStringLiteral("scripted-position"));
     QCOMPARE(model->unavailable(), false);
 }
 
@@ -144,7 +144,8 @@ void TestSatelliteSources::missingSources()
     createModel();
 
     QCOMPARE(model->unavailable(), !satelliteAvailable);
-    QCOMPARE(model->locationBackend(), satelliteAvailable ? QStringLiteral("scripted") : QString());
+    QCOMPARE(model->locationBackend(),
+             satelliteAvailable ? QStringLiteral("scripted-satellites") : QString());
     QCOMPARE(model->positionBackend(), QString());
     // Without a satellite source the position source is not even asked for.
     QVERIFY(!control.positionSource);

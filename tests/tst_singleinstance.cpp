@@ -561,10 +561,16 @@ void TestSingleInstance::unansweredLaterStartSaysWhy()
     QVERIFY(!startPrimary(primary).isEmpty());
     ::kill(pid_t(primary.processId()), SIGSTOP);
     AppProcess second;
+    QElapsedTimer clock;
+    clock.start();
     second.start();
     const int status = second.finish(15000);
+    const qint64 waited = clock.elapsed();
     ::kill(pid_t(primary.processId()), SIGCONT);
     QCOMPARE(status, 255);
+    // It waits the whole 5 s for an answer before it gives up.
+    qInfo("gave up after %lld ms", waited);
+    QVERIFY2(waited >= 5000, qPrintable(QString::number(waited)));
     const QList<QByteArray> lines = second.readAllStandardError().trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.constFirst().contains("did not answer")

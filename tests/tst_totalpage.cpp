@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGeoCoordinate>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -35,6 +36,9 @@ private slots:
     void scrollsVerticallyOnly();
     void rowsOnScreenFollowReports_data();
     void rowsOnScreenFollowReports();
+    void rowColours_data();
+    void rowColours();
+    void longTitleElided();
 
 private:
     void showSatellites(int count);
@@ -182,13 +186,14 @@ void TestTotalPage::rowsInOrder()
             found << QString::fromLatin1(row->metaObject()->className());
         QCOMPARE(row->width(), layout->width());
     }
-    const QStringList expected = QStringLiteral("# Positioning|Backend: scripted|Latitude: %1|"
-                                                "Longitude: %1|Altitude: %1|Speed: 0|"
-                                                "[Copy coordinates]|# Satellite information|"
-                                                "Backend: scripted|In view: 0|In use: 0|"
-                                                "# Satellites|list")
-                                     .arg(QVariant(qQNaN()).toString())
-                                     .split(QLatin1Char('|'));
+    const QStringList expected
+        = QStringLiteral("# Positioning|Backend: scripted-position|Latitude: %1|"
+                         "Longitude: %1|Altitude: %1|Speed: 0|"
+                         "[Copy coordinates]|# Satellite information|"
+                         "Backend: scripted-satellites|In view: 0|In use: 0|"
+                         "# Satellites|list")
+              .arg(QVariant(qQNaN()).toString())
+              .split(QLatin1Char('|'));
     QCOMPARE(found, expected);
 }
 
@@ -370,6 +375,64 @@ void TestTotalPage::scrollsVerticallyOnly()
     QTRY_VERIFY(flickable->property("contentY").toReal() > 50);
     QTest::qWait(200);
     QCOMPARE(flickable->property("contentX").toReal(), 0.0);
+}
+
+void TestTotalPage::rowColours_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<double>("height"); // 0: the text's own
+    QTest::newRow("heading") << "heading" << QColor("#999") << 0.0;
+    QTest::newRow("heading's rule") << "rule" << QColor("#999") << 2.0;
+    QTest::newRow("value") << "value" << QColor("#666") << 0.0;
+    QTest::newRow("separator") << "separator" << QColor("#aaa") << 1.0;
+}
+
+void TestTotalPage::rowColours()
+{
+    QFETCH(QString, part);
+    QFETCH(QColor, colour);
+    QFETCH(double, height);
+
+    QQuickItem *heading = rows().at(0);
+    QQuickItem *latitude = element(QStringLiteral("Latitude"));
+    QVERIFY(isA(heading, "TotalHeader") && latitude);
+    QQuickItem *headingName = itemById(heading, QStringLiteral("name"));
+    QQuickItem *item = nullptr;
+    if (part == QLatin1String("heading")) {
+        item = headingName;
+    } else if (part == QLatin1String("rule")) {
+        for (QQuickItem *child : itemById(heading, QStringLiteral("layout"))->childItems()) {
+            if (child != headingName)
+                item = child;
+        }
+    } else if (part == QLatin1String("value")) {
+        item = itemById(latitude, QStringLiteral("layout"))->childItems().at(1);
+    } else {
+        for (QQuickItem *child : latitude->childItems()) {
+            if (child != itemById(latitude, QStringLiteral("layout")))
+                item = child;
+        }
+    }
+    QVERIFY(item);
+    QCOMPARE(QQmlProperty::read(item, QStringLiteral("color")).value<QColor>(), colour);
+    if (height > 0) {
+        QCOMPARE(item->height(), height);
+        QVERIFY(item->width() > 0);
+    }
+}
+
+// A satellite's title too long for its row ends in an ellipsis inside the row.
+void TestTotalPage::longTitleElided()
+{
+    showSatellites(1);
+    window->resize(90, 470);
+    QTRY_COMPARE(page->width(), 90.0);
+    QQuickItem *title = itemById(listRows().at(0), QStringLiteral("name"));
+    QVERIFY(title);
+    QTRY_VERIFY(title->property("truncated").toBool());
+    QVERIFY(title->property("contentWidth").toReal() <= title->width());
+    QVERIFY(title->width() > 0);
 }
 
 QTEST_MAIN(TestTotalPage)

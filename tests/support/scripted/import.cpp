@@ -3,5 +3,6 @@
 
 #include <QtPlugin>
 
-// Linking this library is enough to make the scripted plug-in known to Qt.
+// Linking this library is enough to make the scripted plug-ins known to Qt.
 Q_IMPORT_PLUGIN(ScriptedPositionPlugin)
+Q_IMPORT_PLUGIN(ScriptedSatellitePlugin)

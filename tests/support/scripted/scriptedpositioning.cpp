@@ -3,9 +3,7 @@
 
 #include "scriptedpositioning.h"
 
-#include <QGeoPositionInfoSourceFactory>
 #include <QTimer>
-#include <QtPlugin>
 
 ScriptedPositioning &ScriptedPositioning::instance()
 {
@@ -216,36 +214,3 @@ QList<QGeoSatelliteInfo> scriptedInUse(const QList<QGeoSatelliteInfo> &sky)
         inUse << sky.at(i);
     return inUse;
 }
-
-// The factory Qt Positioning finds as its default source under QtTest.
-class ScriptedPositionPlugin : public QObject, public QGeoPositionInfoSourceFactory
-{
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.qt-project.qt.position.sourcefactory/5.0" FILE "scripted.json")
-    Q_INTERFACES(QGeoPositionInfoSourceFactory)
-
-public:
-    QGeoPositionInfoSource *positionInfoSource(QObject *parent) override
-    {
-        ScriptedPositioning &control = ScriptedPositioning::instance();
-        if (!control.positionSourceAvailable)
-            return nullptr;
-        auto *source = new ScriptedPositionSource(parent);
-        control.positionSource = source;
-        return source;
-    }
-
-    QGeoSatelliteInfoSource *satelliteInfoSource(QObject *parent) override
-    {
-        ScriptedPositioning &control = ScriptedPositioning::instance();
-        if (!control.satelliteSourceAvailable)
-            return nullptr;
-        auto *source = new ScriptedSatelliteSource(parent);
-        control.satelliteSource = source;
-        return source;
-    }
-
-    QGeoAreaMonitorSource *areaMonitor(QObject *) override { return nullptr; }
-};
-
-#include "scriptedpositioning.moc"
