@@ -19,6 +19,8 @@ PROGRAM_PACKAGES=(
     cmake g++ make pkg-config
     qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools
     qtquickcontrols2-5-dev qtpositioning5-dev libkf5idletime-dev
+    # gpsd's JSON (and its run-time library, libsimdjson14)
+    libsimdjson-dev
     # run time: QML modules, the SVG image plug-in, KIdleTime's X11 idle
     # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers
     libqt5svg5 qml-module-qtquick2 qml-module-qtquick-window2
@@ -39,8 +41,9 @@ TEST_PACKAGES=(
     openbox x11-utils imagemagick
     # tests: closing the window as a window manager does
     libxcb1-dev
-    # benchmarks: instruction counts (bench/run.py)
-    valgrind
+    # benchmarks: instruction counts (bench/run.py); the JSON parsers that
+    # kiv-bench-decode weighs beside the plug-in's
+    valgrind rapidjson-dev
     # install and package: icon theme index, validators, dpkg-shlibdeps, icons
     hicolor-icon-theme desktop-file-utils appstream dpkg-dev librsvg2-bin
     # style checks (scripts/check.sh)

@@ -4,13 +4,13 @@
 // kiv-bench-decode: what GpsdDecoder::decode() costs for one line of gpsd
 // 3.27's output, a SKY of 12, 40, 140 and 230 satellites and a TPV, and what
 // each JSON parser Debian ships costs for the same line: the parse, the same
-// members read into the same fields, and the same Qt values handed on.
+// members read into the same fields, and the same Qt values handed on (the
+// decoder, on simdjson, also merges the signals of a satellite).
 //
 //   build/bench/decode/kiv-bench-decode                 wall time per line
 //   valgrind --tool=callgrind build/bench/decode/kiv-bench-decode -callgrind
 //                                                       instructions per line
 #include "gpsddecoder.h"
-#include "jsonreader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,7 +99,7 @@ struct Line
 double *entryNumber(Entry &entry, std::string_view key)
 {
     const std::pair<std::string_view, double *> numbers[] = {
-        { "PRN", &entry.prn }, { "gnssid", &entry.gnssId },  { "ss", &entry.ss },
+        { "PRN", &entry.prn },      { "gnssid", &entry.gnssId }, { "ss", &entry.ss },
         { "el", &entry.elevation }, { "az", &entry.azimuth },
     };
     for (const auto &[name, value] : numbers) {
@@ -137,38 +137,6 @@ int handOn(const Line &line, QList<QGeoSatelliteInfo> *inView, QGeoPositionInfo 
 }
 
 // Each candidate reads the members of the line in its order, once.
-bool readOwn(const QByteArray &text, Line *line)
-{
-    JsonReader reader(text);
-    const bool read = reader.readObject([&](std::string_view key) {
-        if (double *number = line->number(key)) {
-            reader.readNumber(number);
-        } else if (key == "class") {
-            reader.readString(&line->kind);
-        } else if (key == "device") {
-            reader.readString(&line->device);
-        } else if (key == "time") {
-            reader.readString(&line->time);
-        } else if (key == "satellites") {
-            reader.readArray([&] {
-                Entry entry;
-                reader.readObject([&](std::string_view key) {
-                    if (double *number = entryNumber(entry, key))
-                        reader.readNumber(number);
-                    else if (key == "used")
-                        reader.readBool(&entry.used);
-                    else
-                        reader.skip();
-                });
-                line->entries.push_back(entry);
-            });
-        } else {
-            reader.skip();
-        }
-    });
-    return read && reader.finish();
-}
-
 bool readQt(const QByteArray &text, Line *line)
 {
     QJsonParseError error;
@@ -217,7 +185,8 @@ QString rapidString(const rapidjson::Value &value)
 bool readRapid(const QByteArray &text, Line *line)
 {
     rapidjson::Document document;
-    constexpr unsigned Flags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned Flags
+        = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
     if (document.Parse<Flags>(text.constData(), size_t(text.size())).HasParseError()
         || !document.IsObject())
         return false;
@@ -333,11 +302,11 @@ private slots:
         }
     }
 
-    void own_data() { decode_data(); }
-    void own() { measure([](const QByteArray &text, Line *line) { return readOwn(text, line); }); }
-
     void qtJson_data() { decode_data(); }
-    void qtJson() { measure([](const QByteArray &text, Line *line) { return readQt(text, line); }); }
+    void qtJson()
+    {
+        measure([](const QByteArray &text, Line *line) { return readQt(text, line); });
+    }
 
     void rapidJson_data() { decode_data(); }
     void rapidJson()
@@ -350,9 +319,8 @@ private slots:
     void simdJson()
     {
         simdjson::dom::parser parser;
-        measure([&parser](const QByteArray &text, Line *line) {
-            return readSimd(parser, text, line);
-        });
+        measure(
+            [&parser](const QByteArray &text, Line *line) { return readSimd(parser, text, line); });
     }
 
 private:
