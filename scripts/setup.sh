@@ -22,6 +22,8 @@ PROGRAM_PACKAGES=(
     # focus on a second start (X11); the Wayland buffers of our own (Qt's
     # private Wayland client API) and the compositor's idle protocols
     libkf5windowsystem-dev qtwayland5-private-dev libwayland-dev
+    # gpsd's JSON (and its run-time library, libsimdjson14)
+    libsimdjson-dev
     # run time: QML modules, the SVG image plug-in, KIdleTime's X11 idle
     # detection (XSync / XScreenSaver plug-ins), Mesa's OpenGL drivers, Qt's
     # Wayland plug-in
@@ -44,8 +46,9 @@ TEST_PACKAGES=(
     openbox x11-utils imagemagick weston
     # tests: closing the window as a window manager does
     libxcb1-dev
-    # benchmarks: instruction counts (bench/run.py)
-    valgrind
+    # benchmarks: instruction counts (bench/run.py); the JSON parsers that
+    # kiv-bench-decode weighs beside the plug-in's
+    valgrind rapidjson-dev
     # install and package: icon theme index, validators, dpkg-shlibdeps, icons
     hicolor-icon-theme desktop-file-utils appstream dpkg-dev librsvg2-bin
     # style checks (scripts/check.sh)

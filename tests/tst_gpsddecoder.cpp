@@ -5,7 +5,6 @@
 #include "gpsddecoder.h"
 #include "gpsdlinereader.h"
 #include "gpsdserver.h"
-#include "jsonreader.h"
 
 #include <QtTest>
 
@@ -220,7 +219,7 @@ private slots:
         QTest::newRow("negative") << QByteArray("-3") << false;
         QTest::newRow("int max") << QByteArray("2147483647") << false;
         QTest::newRow("beyond int") << QByteArray("99999999999") << false;
-        QTest::newRow("beyond double") << QByteArray("1e400") << false;
+        QTest::newRow("below double") << QByteArray("1e-400") << false;
         QTest::newRow("fraction") << QByteArray("5.5") << false;
         QTest::newRow("with exponent") << QByteArray("5e0") << true;
         QTest::newRow("text") << QByteArray(R"("5")") << false;
@@ -326,11 +325,16 @@ private slots:
         QTest::newRow("tpv, unknown members")
             << tpv
             << QByteArray(
-                   R"({"class":"TPV","x":{"class":"SKY","satellites":[{"PRN":1}]},"device":"/dev/pts/1","mode":3,"y":[[],[{}],null,true,-0.5e-3,"\u00e9\ud83d\ude00\ud800"],"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altMSL":1140.300,"speed":0.033,"eph":19.950,"epv":39.790})");
+                   R"({"class":"TPV","x":{"class":"SKY","satellites":[{"PRN":1}]},"device":"/dev/pts/1","mode":3,"y":[[],[{}],null,true,-0.5e-3,"\u00e9\ud83d\ude00"],"time":"2034-11-01T17:19:45.000Z","lat":44.068987333,"lon":-121.314228167,"altMSL":1140.300,"speed":0.033,"eph":19.950,"epv":39.790})");
+        // Of a key given twice, the last counts.
+        QTest::newRow("tpv, keys twice")
+            << tpv
+            << QByteArray(R"({"class":"SKY","mode":1,"lat":1.0,"time":"2034-01-09T08:14:21.000Z",)")
+                + tpv.mid(1);
         QByteArray nested = tpv;
         nested.insert(1,
-                      "\"x\":" + QByteArray(JsonReader::MaxDepth - 1, '[')
-                          + QByteArray(JsonReader::MaxDepth - 1, ']') + ',');
+                      "\"x\":" + QByteArray(GpsdDecoder::MaxDepth - 1, '[')
+                          + QByteArray(GpsdDecoder::MaxDepth - 1, ']') + ',');
         QTest::newRow("tpv, nested to the limit") << tpv << nested;
     }
 
@@ -375,6 +379,7 @@ private slots:
             QTest::newRow(kind + ", bad UTF-8 in another key") << inKey;
             QTest::newRow(kind + ", cut") << report.left(report.size() - 1);
             QTest::newRow(kind + ", more after it") << report + "}";
+            QTest::newRow(kind + ", NUL and more after it") << report + QByteArray("\0}", 2);
         }
         QTest::newRow("control character")
             << QByteArray("{\"class\":\"TPV\",\"device\":\"a\tb\",\"mode\":1}");
@@ -392,8 +397,22 @@ private slots:
         QTest::newRow("half a literal")
             << QByteArray(R"({"class":"SKY","satellites":[{"PRN":1,"used":tru}]})");
         QTest::newRow("array") << QByteArray(R"([{"class":"TPV","mode":1}])");
+        // RFC 8259 lets a parser limit numbers: simdjson takes doubles and
+        // 64-bit integers.
+        QTest::newRow("number beyond double")
+            << QByteArray(R"({"class":"TPV","mode":2,"lat":44.0,"lon":-121.3,"speed":1e400})");
+        QTest::newRow("integer beyond 64 bits") << QByteArray(
+            R"({"class":"TPV","mode":2,"lat":44.0,"lon":-121.3,"speed":18446744073709551616})");
+        // A lone surrogate escape stands for no character.
+        QTest::newRow("lone high surrogate")
+            << QByteArray(R"({"class":"ERROR","message":"a\ud800b"})");
+        QTest::newRow("lone low surrogate")
+            << QByteArray(R"({"class":"ERROR","message":"a\udc00b"})");
+        QTest::newRow("lone surrogate, unknown member")
+            << QByteArray(R"({"class":"TPV","x":"\udbff","mode":1})");
         QByteArray deep = R"({"class":"TPV","mode":1,"x":)";
-        deep += QByteArray(JsonReader::MaxDepth, '[') + QByteArray(JsonReader::MaxDepth, ']') + '}';
+        deep += QByteArray(GpsdDecoder::MaxDepth, '[') + QByteArray(GpsdDecoder::MaxDepth, ']')
+            + '}';
         QTest::newRow("nested too deep") << deep;
     }
 

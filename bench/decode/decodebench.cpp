@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // kiv-bench-decode: what GpsdDecoder::decode() costs for one line of gpsd
-// 3.27's output, a SKY of 12, 40 and 140 satellites and a TPV, beside what
-// Qt's own JSON reader costs for the same line and the same mapping.
+// 3.27's output, a SKY of 12, 40, 140 and 230 satellites and a TPV, and what
+// each JSON parser Debian ships costs for the same line: the parse, the same
+// members read into the same fields, and the same Qt values handed on (the
+// decoder, on simdjson, also merges the signals of a satellite).
 //
 //   build/bench/decode/kiv-bench-decode                 wall time per line
 //   valgrind --tool=callgrind build/bench/decode/kiv-bench-decode -callgrind
@@ -14,6 +16,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <rapidjson/document.h>
+#include <simdjson.h>
+
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -49,46 +57,219 @@ const QByteArray Tpv
       R"("ecefvy":0.02,"ecefvz":-0.01,"ecefpAcc":0.6200,"ecefvAcc":0.0300,"geoidSep":-22.155,)"
       R"("eph":0.347,"sep":5.133})";
 
-// The same work with Qt's reader: the document, then the values the decoder
-// hands on. It stands for a decoder built on QJsonDocument.
-int decodeWithQtJson(const QByteArray &line, QList<QGeoSatelliteInfo> *inView,
-                     QGeoPositionInfo *position)
+// What every candidate reads from a line: the decoder's own fields.
+struct Entry
 {
-    const QJsonObject object = QJsonDocument::fromJson(line).object();
-    const QString kind = object.value(QLatin1String("class")).toString();
-    if (kind == QLatin1String("SKY")) {
+    double prn = qQNaN();
+    double gnssId = qQNaN();
+    double ss = qQNaN();
+    double elevation = qQNaN();
+    double azimuth = qQNaN();
+    bool used = false;
+};
+
+struct Line
+{
+    QString kind;
+    QString device;
+    QString time;
+    std::vector<Entry> entries;
+    double mode = qQNaN();
+    double latitude = qQNaN();
+    double longitude = qQNaN();
+    double altMsl = qQNaN();
+    double speed = qQNaN();
+    double eph = qQNaN();
+
+    // The number a key names, or null for one not read.
+    double *number(std::string_view key)
+    {
+        const std::pair<std::string_view, double *> numbers[] = {
+            { "mode", &mode },     { "lat", &latitude }, { "lon", &longitude },
+            { "altMSL", &altMsl }, { "speed", &speed },  { "eph", &eph },
+        };
+        for (const auto &[name, value] : numbers) {
+            if (key == name)
+                return value;
+        }
+        return nullptr;
+    }
+};
+
+double *entryNumber(Entry &entry, std::string_view key)
+{
+    const std::pair<std::string_view, double *> numbers[] = {
+        { "PRN", &entry.prn },      { "gnssid", &entry.gnssId }, { "ss", &entry.ss },
+        { "el", &entry.elevation }, { "az", &entry.azimuth },
+    };
+    for (const auto &[name, value] : numbers) {
+        if (key == name)
+            return value;
+    }
+    return nullptr;
+}
+
+// The same Qt values out of every candidate's fields.
+int handOn(const Line &line, QList<QGeoSatelliteInfo> *inView, QGeoPositionInfo *position)
+{
+    if (line.kind == QLatin1String("SKY")) {
         inView->clear();
-        for (const QJsonValue &value : object.value(QLatin1String("satellites")).toArray()) {
-            const QJsonObject satellite = value.toObject();
+        for (const Entry &entry : line.entries) {
             QGeoSatelliteInfo info;
-            info.setSatelliteIdentifier(satellite.value(QLatin1String("PRN")).toInt());
-            info.setSignalStrength(qRound(satellite.value(QLatin1String("ss")).toDouble()));
-            info.setAttribute(QGeoSatelliteInfo::Elevation,
-                              satellite.value(QLatin1String("el")).toDouble());
-            info.setAttribute(QGeoSatelliteInfo::Azimuth,
-                              satellite.value(QLatin1String("az")).toDouble());
-            if (satellite.value(QLatin1String("gnssid")).toInt() == 6)
+            info.setSatelliteIdentifier(int(entry.prn));
+            info.setSignalStrength(qRound(entry.ss));
+            info.setAttribute(QGeoSatelliteInfo::Elevation, entry.elevation);
+            info.setAttribute(QGeoSatelliteInfo::Azimuth, entry.azimuth);
+            if (entry.gnssId == 6)
                 info.setSatelliteSystem(QGeoSatelliteInfo::GLONASS);
-            satellite.value(QLatin1String("used")).toBool();
             inView->append(info);
         }
         return inView->size();
     }
-    if (kind == QLatin1String("TPV")) {
-        const QGeoCoordinate where(object.value(QLatin1String("lat")).toDouble(),
-                                   object.value(QLatin1String("lon")).toDouble(),
-                                   object.value(QLatin1String("altMSL")).toDouble());
-        *position
-            = QGeoPositionInfo(where,
-                               QDateTime::fromString(object.value(QLatin1String("time")).toString(),
-                                                     Qt::ISODateWithMs));
-        position->setAttribute(QGeoPositionInfo::GroundSpeed,
-                               object.value(QLatin1String("speed")).toDouble());
-        position->setAttribute(QGeoPositionInfo::HorizontalAccuracy,
-                               object.value(QLatin1String("eph")).toDouble());
+    if (line.kind == QLatin1String("TPV")) {
+        *position = QGeoPositionInfo(QGeoCoordinate(line.latitude, line.longitude, line.altMsl),
+                                     QDateTime::fromString(line.time, Qt::ISODateWithMs));
+        position->setAttribute(QGeoPositionInfo::GroundSpeed, line.speed);
+        position->setAttribute(QGeoPositionInfo::HorizontalAccuracy, line.eph);
         return 1;
     }
     return 0;
+}
+
+// Each candidate reads the members of the line in its order, once.
+bool readQt(const QByteArray &text, Line *line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const QByteArray key = member.key().toUtf8();
+        const QJsonValue value = member.value();
+        if (double *number = line->number(std::string_view(key.constData(), size_t(key.size())))) {
+            *number = value.isDouble() ? value.toDouble() : qQNaN();
+        } else if (key == "class") {
+            line->kind = value.toString();
+        } else if (key == "device") {
+            line->device = value.toString();
+        } else if (key == "time") {
+            line->time = value.toString();
+        } else if (key == "satellites") {
+            const QJsonArray satellites = value.toArray();
+            line->entries.reserve(size_t(satellites.size()));
+            for (const QJsonValue &element : satellites) {
+                const QJsonObject satellite = element.toObject();
+                Entry entry;
+                for (auto field = satellite.begin(); field != satellite.end(); ++field) {
+                    const QByteArray name = field.key().toUtf8();
+                    if (double *number = entryNumber(
+                            entry, std::string_view(name.constData(), size_t(name.size()))))
+                        *number = field.value().isDouble() ? field.value().toDouble() : qQNaN();
+                    else if (name == "used")
+                        entry.used = field.value().toBool();
+                }
+                line->entries.push_back(entry);
+            }
+        }
+    }
+    return true;
+}
+
+QString rapidString(const rapidjson::Value &value)
+{
+    return value.IsString() ? QString::fromUtf8(value.GetString(), int(value.GetStringLength()))
+                            : QString();
+}
+
+bool readRapid(const QByteArray &text, Line *line)
+{
+    rapidjson::Document document;
+    constexpr unsigned Flags
+        = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
+    if (document.Parse<Flags>(text.constData(), size_t(text.size())).HasParseError()
+        || !document.IsObject())
+        return false;
+    const auto keyOf = [](const rapidjson::Value &name) {
+        return std::string_view(name.GetString(), name.GetStringLength());
+    };
+    const auto numberOf = [](const rapidjson::Value &value) {
+        return value.IsNumber() ? value.GetDouble() : qQNaN();
+    };
+    for (const auto &member : document.GetObject()) {
+        const std::string_view key = keyOf(member.name);
+        if (double *number = line->number(key)) {
+            *number = numberOf(member.value);
+        } else if (key == "class") {
+            line->kind = rapidString(member.value);
+        } else if (key == "device") {
+            line->device = rapidString(member.value);
+        } else if (key == "time") {
+            line->time = rapidString(member.value);
+        } else if (key == "satellites" && member.value.IsArray()) {
+            line->entries.reserve(member.value.Size());
+            for (const auto &element : member.value.GetArray()) {
+                Entry entry;
+                if (element.IsObject()) {
+                    for (const auto &field : element.GetObject()) {
+                        const std::string_view name = keyOf(field.name);
+                        if (double *number = entryNumber(entry, name))
+                            *number = numberOf(field.value);
+                        else if (name == "used")
+                            entry.used = field.value.IsTrue();
+                    }
+                }
+                line->entries.push_back(entry);
+            }
+        }
+    }
+    return true;
+}
+
+QString simdString(simdjson::dom::element value)
+{
+    std::string_view text;
+    return value.get_string().get(text) ? QString()
+                                        : QString::fromUtf8(text.data(), int(text.size()));
+}
+
+bool readSimd(simdjson::dom::parser &parser, const QByteArray &text, Line *line)
+{
+    simdjson::dom::object object;
+    if (parser.parse(text.constData(), size_t(text.size())).get_object().get(object))
+        return false;
+    const auto numberOf = [](simdjson::dom::element value) {
+        double number = qQNaN();
+        return value.get_double().get(number) ? qQNaN() : number;
+    };
+    for (const simdjson::dom::key_value_pair member : object) {
+        if (double *number = line->number(member.key)) {
+            *number = numberOf(member.value);
+        } else if (member.key == "class") {
+            line->kind = simdString(member.value);
+        } else if (member.key == "device") {
+            line->device = simdString(member.value);
+        } else if (member.key == "time") {
+            line->time = simdString(member.value);
+        } else if (member.key == "satellites" && member.value.is_array()) {
+            const simdjson::dom::array satellites = member.value.get_array();
+            line->entries.reserve(satellites.size());
+            for (const simdjson::dom::element element : satellites) {
+                Entry entry;
+                simdjson::dom::object satellite;
+                if (!element.get_object().get(satellite)) {
+                    for (const simdjson::dom::key_value_pair field : satellite) {
+                        if (double *number = entryNumber(entry, field.key))
+                            *number = numberOf(field.value);
+                        else if (field.key == "used")
+                            entry.used = field.value.is_bool() && bool(field.value.get_bool());
+                    }
+                }
+                line->entries.push_back(entry);
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -102,12 +283,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<int>("report");
-        for (int count : { 12, 40, 140 })
+        for (int count : { 12, 40, 140, 230 })
             QTest::newRow(qPrintable(QStringLiteral("sky %1").arg(count)))
                 << skyLine(count) << int(GpsdDecoder::Sky);
         QTest::newRow("tpv") << Tpv << int(GpsdDecoder::Position);
     }
 
+    // The plug-in's decoder as it is.
     void decode()
     {
         QFETCH(QByteArray, line);
@@ -121,16 +303,40 @@ private slots:
     }
 
     void qtJson_data() { decode_data(); }
-
     void qtJson()
+    {
+        measure([](const QByteArray &text, Line *line) { return readQt(text, line); });
+    }
+
+    void rapidJson_data() { decode_data(); }
+    void rapidJson()
+    {
+        measure([](const QByteArray &text, Line *line) { return readRapid(text, line); });
+    }
+
+    // One parser for every line, as a decoder would keep it.
+    void simdJson_data() { decode_data(); }
+    void simdJson()
+    {
+        simdjson::dom::parser parser;
+        measure(
+            [&parser](const QByteArray &text, Line *line) { return readSimd(parser, text, line); });
+    }
+
+private:
+    template<class Read> void measure(Read read)
     {
         QFETCH(QByteArray, line);
         QList<QGeoSatelliteInfo> inView;
         QGeoPositionInfo position;
-        QVERIFY(decodeWithQtJson(line, &inView, &position) > 0);
+        const auto once = [&] {
+            Line fields;
+            return read(line, &fields) ? handOn(fields, &inView, &position) : -1;
+        };
+        QVERIFY(once() > 0);
         QBENCHMARK
         {
-            decodeWithQtJson(line, &inView, &position);
+            once();
         }
     }
 };

@@ -3,14 +3,15 @@
 
 #include "gpsddecoder.h"
 
-#include "jsonreader.h"
-
 #include <QDateTime>
 #include <QtMath>
+
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,11 +36,29 @@ struct Signal
     bool used = false;
 };
 
+using JsonValue = simdjson::dom::element;
+
+// Each takes a value of its type and leaves the field as it was for another.
+void readNumber(JsonValue value, double *field)
+{
+    double number = 0;
+    if (value.get_double().get(number) == simdjson::SUCCESS)
+        *field = number;
+}
+
+void readString(JsonValue value, QString *field)
+{
+    std::string_view text;
+    if (value.get_string().get(text) == simdjson::SUCCESS)
+        *field = QString::fromUtf8(text.data(), int(text.size()));
+}
+
 // Of everything the plug-in reads, what one line holds, whatever its class:
-// the class may come last.
+// the class may come last. A value of another type than its field's leaves
+// the field as it was; of a key given twice, the last that has it counts.
 struct Fields
 {
-    QString kind;
+    QString reportClass; // gpsd's "class": which report the line is
     QString device;
     bool listsSatellites = false;
     std::vector<Signal> entries;
@@ -59,44 +78,47 @@ struct Fields
     double activated = qQNaN(); // a number only when gpsd closed the device
     QString message;
 
-    void read(std::string_view key, JsonReader &reader);
+    void read(std::string_view key, JsonValue value);
 };
 
-Signal readSignal(JsonReader &reader)
+Signal signalOf(JsonValue entry)
 {
     Signal signal;
-    reader.readObject([&](std::string_view key) {
-        if (key == "PRN")
-            reader.readNumber(&signal.prn);
-        else if (key == "gnssid")
-            reader.readNumber(&signal.gnssId);
-        else if (key == "ss")
-            reader.readNumber(&signal.ss);
-        else if (key == "el")
-            reader.readNumber(&signal.elevation);
-        else if (key == "az")
-            reader.readNumber(&signal.azimuth);
-        else if (key == "used")
-            reader.readBool(&signal.used);
-        else
-            reader.skip();
-    });
+    simdjson::dom::object members;
+    if (entry.get_object().get(members) != simdjson::SUCCESS)
+        return signal;
+    for (const simdjson::dom::key_value_pair member : members) {
+        if (member.key == "PRN")
+            readNumber(member.value, &signal.prn);
+        else if (member.key == "gnssid")
+            readNumber(member.value, &signal.gnssId);
+        else if (member.key == "ss")
+            readNumber(member.value, &signal.ss);
+        else if (member.key == "el")
+            readNumber(member.value, &signal.elevation);
+        else if (member.key == "az")
+            readNumber(member.value, &signal.azimuth);
+        else if (bool used = false;
+                 member.key == "used" && member.value.get_bool().get(used) == simdjson::SUCCESS)
+            signal.used = used;
+    }
     return signal;
 }
 
-QString readPath(JsonReader &reader)
+QString pathOf(JsonValue device)
 {
     QString path;
-    reader.readObject([&](std::string_view key) {
-        if (key == "path")
-            reader.readString(&path);
-        else
-            reader.skip();
-    });
+    simdjson::dom::object members;
+    if (device.get_object().get(members) == simdjson::SUCCESS) {
+        for (const simdjson::dom::key_value_pair member : members) {
+            if (member.key == "path")
+                readString(member.value, &path);
+        }
+    }
     return path;
 }
 
-void Fields::read(std::string_view key, JsonReader &reader)
+void Fields::read(std::string_view key, JsonValue value)
 {
     const std::pair<std::string_view, double *> numbers[] = {
         { "mode", &mode },           { "lat", &latitude },  { "lon", &longitude },
@@ -104,28 +126,39 @@ void Fields::read(std::string_view key, JsonReader &reader)
         { "track", &track },         { "eph", &eph },       { "epv", &epv },
         { "activated", &activated },
     };
-    for (const auto &[name, value] : numbers) {
+    for (const auto &[name, field] : numbers) {
         if (key == name) {
-            reader.readNumber(value);
+            readNumber(value, field);
             return;
         }
     }
     if (key == "class") {
-        reader.readString(&kind);
+        readString(value, &reportClass);
     } else if (key == "device") {
-        reader.readString(&device);
+        readString(value, &device);
     } else if (key == "satellites") {
-        listsSatellites = reader.readArray([&] { entries.push_back(readSignal(reader)); });
+        simdjson::dom::array list;
+        if (value.get_array().get(list) == simdjson::SUCCESS) {
+            listsSatellites = true;
+            entries.clear();
+            entries.reserve(list.size());
+            for (const JsonValue entry : list)
+                entries.push_back(signalOf(entry));
+        }
     } else if (key == "time") {
-        reader.readString(&time);
+        readString(value, &time);
     } else if (key == "devices") {
-        listsDevices = reader.readArray([&] { devices.append(readPath(reader)); });
+        simdjson::dom::array list;
+        if (value.get_array().get(list) == simdjson::SUCCESS) {
+            listsDevices = true;
+            devices.clear();
+            for (const JsonValue device : list)
+                devices.append(pathOf(device));
+        }
     } else if (key == "path") {
-        reader.readString(&path);
+        readString(value, &path);
     } else if (key == "message") {
-        reader.readString(&message);
-    } else {
-        reader.skip();
+        readString(value, &message);
     }
 }
 
@@ -288,18 +321,30 @@ QGeoPositionInfo positionInfo(const Fields &tpv)
 
 } // namespace
 
+static_assert(GpsdDecoder::MaxDepth == simdjson::DEFAULT_MAX_DEPTH);
+
+GpsdDecoder::GpsdDecoder()
+    : m_parser(std::make_unique<simdjson::dom::parser>())
+{
+}
+
+GpsdDecoder::~GpsdDecoder() = default;
+
 GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
 {
     // Nothing is taken from a line that is not one whole JSON object, in any
-    // class: a cut line, bad bytes, a line of another protocol.
-    Fields fields;
-    JsonReader reader(line);
-    if (!reader.readObject([&](std::string_view key) { fields.read(key, reader); })
-        || !reader.finish())
+    // class: a cut line, bad bytes, a line of another protocol. simdjson
+    // checks all of it, whatever is read of it.
+    simdjson::dom::object members;
+    if (m_parser->parse(line.constData(), size_t(line.size())).get_object().get(members)
+        != simdjson::SUCCESS)
         return Nothing;
+    Fields fields;
+    for (const simdjson::dom::key_value_pair member : members)
+        fields.read(member.key, member.value);
 
-    const QString &kind = fields.kind;
-    if (kind == QLatin1String("SKY")) {
+    const QString &reportClass = fields.reportClass;
+    if (reportClass == QLatin1String("SKY")) {
         // Since 3.25 gpsd follows each full SKY with SKY objects that carry
         // only DOPs: they say nothing about the satellites.
         if (!fields.listsSatellites)
@@ -316,18 +361,18 @@ GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
         m_device = fields.device;
         return Sky;
     }
-    if (kind == QLatin1String("TPV")) {
+    if (reportClass == QLatin1String("TPV")) {
         m_position = positionInfo(fields);
         m_device = fields.device;
         return Position;
     }
-    if (kind == QLatin1String("DEVICES")) {
+    if (reportClass == QLatin1String("DEVICES")) {
         if (!fields.listsDevices)
             return Nothing;
         m_devices = fields.devices;
         return Devices;
     }
-    if (kind == QLatin1String("DEVICE")) {
+    if (reportClass == QLatin1String("DEVICE")) {
         // gpsd announces a device it closed with "activated":0, one it opened
         // with the time it did so.
         if (fields.path.isEmpty() || fields.activated != 0)
@@ -335,11 +380,11 @@ GpsdDecoder::Reports GpsdDecoder::decode(const QByteArray &line)
         m_device = fields.path;
         return DeviceGone;
     }
-    if (kind == QLatin1String("VERSION"))
+    if (reportClass == QLatin1String("VERSION"))
         return Version;
-    if (kind == QLatin1String("WATCH"))
+    if (reportClass == QLatin1String("WATCH"))
         return Watch;
-    if (kind == QLatin1String("ERROR")) {
+    if (reportClass == QLatin1String("ERROR")) {
         m_message = fields.message;
         return Error;
     }

@@ -9,6 +9,12 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
+namespace simdjson::dom {
+class parser;
+}
+
 // Turns gpsd's JSON reports into Qt Positioning values: one read of each line,
 // in any key order and spacing, with no limit on the satellites of a sky.
 class GpsdDecoder
@@ -28,6 +34,12 @@ public:
 
     // gpsd numbers satellites from 1 to 1000; anything else is no satellite.
     static constexpr int MaxIdentifier = 1000;
+    // Objects and arrays inside each other, the line's own object counted: a
+    // line nested deeper is no report.
+    static constexpr int MaxDepth = 1024;
+
+    GpsdDecoder();
+    ~GpsdDecoder();
 
     // One line of gpsd's output, without its line end.
     Reports decode(const QByteArray &line);
@@ -46,6 +58,8 @@ public:
     QString message() const { return m_message; }
 
 private:
+    // Kept from line to line, with the buffers it grew.
+    std::unique_ptr<simdjson::dom::parser> m_parser;
     QList<QGeoSatelliteInfo> m_inView;
     QList<QGeoSatelliteInfo> m_inUse;
     QGeoPositionInfo m_position;

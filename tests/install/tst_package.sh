@@ -43,8 +43,9 @@ for f in ./usr/lib/kiv-gps/kiv-gps ./usr/share/applications/kiv-gps.desktop \
     grep -qE " $f\$" <<<"$contents" || error "$f is not in the package"
 done
 if grep -q ' ./usr/lib/kiv-gps/position/.*kivgps_gpsd' <<<"$contents"; then
-    # The plug-in reads gpsd's JSON itself: no libgps.
+    # The plug-in reads gpsd's JSON with simdjson: no libgps.
     grep -qE '(^|, )libgps' <<<"$depends" && error "the gpsd plug-in needs no libgps, but Depends names it: $depends"
+    grep -qE '(^|, )libsimdjson14( |,|$)' <<<"$depends" || error "Depends lacks libsimdjson14: $depends"
 else
     echo "SKIP gpsd plug-in step: not in the package"
 fi
