@@ -1,14 +1,13 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "programmessage.h"
 #include "qtsingleapplication.h"
 #include "startup.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QQmlApplicationEngine>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -16,12 +15,10 @@ namespace {
 // So that a start that raised nothing says why.
 void reportUnanswered(const QtSingleApplication &app)
 {
-    const QString line
-        = QCoreApplication::translate("main",
-                                      "%1: another instance holds the lock in %2 but did not "
-                                      "answer; nothing was raised.")
-              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), app.lockFolder());
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    printProgramMessage(QCoreApplication::translate("main",
+                                                    "another instance holds the lock in %1 but "
+                                                    "did not answer; nothing was raised."),
+                        { app.lockFolder() });
 }
 
 } // namespace
