@@ -53,8 +53,7 @@ RestartSettings RestartSettings::load()
         if (!why.isEmpty()) {
             printProgramMessage(
                 QCoreApplication::translate("RestartSettings",
-                                            "the settings %1 are not read, the defaults are used: "
-                                            "%2."),
+                                            "settings file %1 not read, using the defaults: %2."),
                 { path, why });
             return {};
         }
@@ -87,20 +86,26 @@ QStringList RestartSettings::defaultFiles()
 
 QString RestartSettings::whyNotToRead(const QString &path)
 {
+    const QString notAFile
+        = QCoreApplication::translate("RestartSettings", "not a file of at most %1 KiB")
+              .arg(MaxFileSize / 1024);
     // Through links, as Qt reads them.
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    if (!info.isFile() || info.size() > MaxFileSize)
-        return QCoreApplication::translate("RestartSettings", "not a file of at most %1 KiB")
-            .arg(MaxFileSize / 1024);
+    if (!info.isFile())
+        return notAFile;
     QFile file(path);
     // What we cannot open, Qt cannot either.
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    if (mayHoldTypedValue(file.read(MaxFileSize)))
+    const QByteArray content = file.read(MaxFileSize + 1);
+    if (content.size() > MaxFileSize)
+        return notAFile;
+    if (mayHoldTypedValue(content))
         return QCoreApplication::translate("RestartSettings",
-                                           "a value in it may be encoded as a type (@…)");
+                                           "a value in it may be encoded as a type (@Variant "
+                                           "and the like)");
     return {};
 }
 

@@ -295,7 +295,7 @@ void TestFaults::brokenSettings()
     const QByteArray named = QFile::encodeName(path);
     QCOMPARE(errors.count(named), told ? 1 : 0);
     if (told)
-        QVERIFY2(errors.contains(named + " are not read"), errors.constData());
+        QVERIFY2(errors.contains("settings file " + named + " not read"), errors.constData());
 
     if (!content.isEmpty())
         QCOMPARE(int(modeOf(path)), fileMode);
@@ -325,7 +325,8 @@ void TestFaults::settingsNotToRead_data()
 }
 
 // A settings file that is far too large, or no file at all, is not read: the
-// window shows as soon as ever, with the defaults, and the file stays as it was.
+// window shows as soon as ever, with the defaults, the file stays as it was,
+// and one line says so.
 void TestFaults::settingsNotToRead()
 {
     QFETCH(QString, kind);
@@ -363,6 +364,7 @@ void TestFaults::settingsNotToRead()
     QTest::qWait(500);
     QCOMPARE(app.state(), QProcess::Running);
     app.stop();
+    QCOMPARE(app.readAllStandardError().count("settings file " + QFile::encodeName(path)), 1);
 
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
                                     | QDir::NoDotAndDotDot),
