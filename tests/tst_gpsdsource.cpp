@@ -443,6 +443,7 @@ private slots:
         constexpr int Texts = 200;
         constexpr int WarmUp = 10;
         qint64 startKiB = 0;
+        const qint64 firstKiB = ProcessMemory::residentKiB();
         for (int text = 0; text < Texts; ++text) {
             if (text == WarmUp)
                 startKiB = ProcessMemory::residentKiB();
@@ -454,10 +455,12 @@ private slots:
             QTRY_COMPARE(gpsd.clientCount(), 0);
         }
         const qint64 endKiB = ProcessMemory::residentKiB();
-        qInfo("resident memory after %d texts of 60 KB: %lld KiB, after %d more: %lld KiB (%+lld "
-              "KiB)",
-              WarmUp, startKiB, Texts - WarmUp, endKiB, endKiB - startKiB);
-        QVERIFY2(endKiB - startKiB < 1024, QByteArray::number(endKiB - startKiB));
+        qInfo("resident memory before the first text: %lld KiB, after %d: %lld KiB, after %d: "
+              "%lld KiB (%+lld KiB since text %d)",
+              firstKiB, WarmUp, startKiB, Texts, endKiB, endKiB - startKiB, WarmUp);
+        // What one text needs at a time (the line, its text, the two
+        // sources' error strings) is there after the first.
+        QVERIFY2(endKiB - firstKiB < 1024, QByteArray::number(endKiB - firstKiB));
         const QList<QByteArray> lines = stderrText.text().split('\n');
         QCOMPARE(lines.size(), Texts + 1);
         for (const QByteArray &line : lines)
