@@ -1,17 +1,16 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "programmessage.h"
 #include "qtsingleapplication.h"
 #include "startup.h"
 #include "windowactivation.h"
 
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QWindow>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -19,12 +18,10 @@ namespace {
 // So that a start that raised nothing says why.
 void reportUnanswered(const QtSingleApplication &app)
 {
-    const QString line
-        = QCoreApplication::translate("main",
-                                      "%1: another instance holds the lock in %2 but did not "
-                                      "answer; nothing was raised.")
-              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), app.lockFolder());
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    printProgramMessage(QCoreApplication::translate("main",
+                                                    "another instance holds the lock in %1 but "
+                                                    "did not answer; nothing was raised."),
+                        { app.lockFolder() });
 }
 
 // The command line and its --mode option.
@@ -48,9 +45,7 @@ int runWithoutDisplay(int argc, char *argv[])
     QCommandLineParser parser;
     const auto modeOption = addOptions(parser);
     parser.process(app);
-    const QString line = QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-        + QStringLiteral(": ") + noDisplayMessage();
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    printProgramMessage(noDisplayMessage());
     return 1;
 }
 

@@ -3,6 +3,8 @@
 
 #include "restartsettings.h"
 
+#include "programmessage.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -44,8 +48,16 @@ RestartSettings RestartSettings::read(QSettings &settings)
 
 RestartSettings RestartSettings::load()
 {
-    if (!filesFit(defaultFiles()))
-        return {};
+    for (const QString &path : defaultFiles()) {
+        const QString why = whyNotToRead(path);
+        if (!why.isEmpty()) {
+            printProgramMessage(
+                QCoreApplication::translate("RestartSettings",
+                                            "settings file %1 not read, using the defaults: %2."),
+                { path, why });
+            return {};
+        }
+    }
     QSettings settings;
     return read(settings);
 }
@@ -72,13 +84,52 @@ QStringList RestartSettings::defaultFiles()
     return files;
 }
 
-bool RestartSettings::filesFit(const QStringList &files)
+QString RestartSettings::whyNotToRead(const QString &path)
 {
-    return std::all_of(files.cbegin(), files.cend(), [](const QString &path) {
-        // Through links, as Qt reads them.
-        const QFileInfo file(path);
-        return !file.exists() || (file.isFile() && file.size() <= MaxFileSize);
-    });
+    const QString notAFile
+        = QCoreApplication::translate("RestartSettings", "not a file of at most %1 KiB")
+              .arg(MaxFileSize / 1024);
+    // Through links, as Qt reads them.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return notAFile;
+    QFile file(path);
+    // What we cannot open, Qt cannot either.
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray content = file.read(MaxFileSize + 1);
+    if (content.size() > MaxFileSize)
+        return notAFile;
+    if (mayHoldTypedValue(content))
+        return QCoreApplication::translate("RestartSettings",
+                                           "a value in it may be encoded as a type (@Variant "
+                                           "and the like)");
+    return {};
+}
+
+bool RestartSettings::mayHoldTypedValue(const QByteArray &content)
+{
+    // Qt decodes a value, or an entry of a list, that starts with "@" once
+    // its quotes and escapes are gone. Rather than redo its parser, any "@"
+    // counts that does not follow a letter or digit ("me@example.org" does
+    // not count), and so does any escape that may spell one or go before
+    // one: \x40, \100, or an unknown one such as \q, which Qt drops. A
+    // comment counts too.
+    for (int i = 0; i < content.size(); ++i) {
+        const char c = content.at(i);
+        if (c == '@') {
+            if (i == 0 || !std::isalnum(uchar(content.at(i - 1))))
+                return true;
+        } else if (c == '\\' && i + 1 < content.size()) {
+            const char next = content.at(i + 1);
+            if (!std::strchr("abfnrtv\"'?\\\r\n", next) || next == '\0')
+                return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 bool RestartSettings::isRewritable(const QSettings &settings)

@@ -30,14 +30,21 @@ struct RestartSettings
     static RestartSettings read(QSettings &settings);
 
     // read() on the application's default settings, unless one of its files
-    // is too large or not a file at all (a FIFO would block the start, a
-    // device never end): then the defaults, and no file is read or written.
+    // is one not to read (see whyNotToRead()): then the defaults, no file is
+    // read or written, and one line on standard error names the file.
     static RestartSettings load();
 
     // The files that a default QSettings reads, the user's own first.
     static QStringList defaultFiles();
-    // Whether every one of them is missing or a regular file of at most MaxFileSize.
-    static bool filesFit(const QStringList &files);
+    // Why Qt must not read this file, or empty when it may: a file that is
+    // too large or not a file at all (a FIFO would block the start, a device
+    // never end), or one that may hold a value encoded as a type.
+    static QString whyNotToRead(const QString &path);
+    // Whether Qt may decode a value of this INI text as a type ("@Variant(…)",
+    // "@Rect(…)"). It does so for every value of a group as soon as one key
+    // of it is asked for, and a stream it cannot load may abort the program
+    // (a list of 2^31 entries).
+    static bool mayHoldTypedValue(const QByteArray &content);
 
     // Whether QSettings can write the file back without losing a line of it.
     // Its parser drops lines it does not understand, and comments, without

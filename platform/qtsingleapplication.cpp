@@ -5,6 +5,7 @@
 
 #include "instancelock.h"
 #include "messageframe.h"
+#include "programmessage.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -15,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 #include <sys/stat.h>
@@ -87,11 +87,6 @@ QStringList serverNames(const QString &folder, const QString &id)
     return { beside, fallback };
 }
 
-QString programName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-}
-
 } // namespace
 
 QtSingleApplication::QtSingleApplication(int &argc, char **argv, bool GUIenabled)
@@ -114,8 +109,8 @@ void QtSingleApplication::init(const QString &id)
 {
     const QString folder = runtimeFolder();
     if (folder.isEmpty()) {
-        runAlone(tr("no private folder for the lock, neither $XDG_RUNTIME_DIR nor %1")
-                     .arg(temporaryFolder()));
+        runAlone(tr("no private folder for the lock, neither $XDG_RUNTIME_DIR nor %1"),
+                 { temporaryFolder() });
         return;
     }
     m_lockFolder = folder;
@@ -125,14 +120,14 @@ void QtSingleApplication::init(const QString &id)
     switch (m_lock->acquire()) {
     case InstanceLock::Acquired: {
         if (!m_lock->replaced().isEmpty())
-            say(tr("the lock %1 was %2; replaced it by a lock file.")
-                    .arg(m_lock->path(), m_lock->replaced()));
+            printProgramMessage(tr("the lock %1 was %2; replaced it by a lock file."),
+                                { m_lock->path(), m_lock->replaced() });
         QString error;
         if (!startServer(&error)) {
             // Holding the lock without listening would lock every later start out.
             m_lock->release();
-            runAlone(tr("cannot listen for later starts in %1 or %2 (%3)")
-                         .arg(folder, temporaryFolder(), error));
+            runAlone(tr("cannot listen for later starts in %1 or %2 (%3)"),
+                     { folder, temporaryFolder(), error });
         }
         break;
     }
@@ -140,7 +135,7 @@ void QtSingleApplication::init(const QString &id)
         m_running = true;
         break;
     case InstanceLock::Unusable:
-        runAlone(m_lock->errorString());
+        runAlone(QStringLiteral("%1"), { m_lock->errorString() });
         break;
     }
 }
@@ -168,15 +163,12 @@ bool QtSingleApplication::startServer(QString *error)
     return false;
 }
 
-void QtSingleApplication::runAlone(const QString &reason)
+void QtSingleApplication::runAlone(const QString &reason, const QStringList &outside)
 {
-    say(tr("%1; running on its own, so a later start will open a second window.").arg(reason));
-}
-
-void QtSingleApplication::say(const QString &text)
-{
-    const QString line = programName() + QStringLiteral(": ") + text;
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    // The reason's own %1… stay for the texts from outside.
+    printProgramMessage(
+        tr("%1; running on its own, so a later start will open a second window.").arg(reason),
+        outside);
 }
 
 bool QtSingleApplication::isRunning() const

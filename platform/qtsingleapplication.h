@@ -52,9 +52,8 @@ private:
     void forget(QLocalSocket *socket);
     bool deliver(const QString &serverName, const QByteArray &frame,
                  const QDeadlineTimer &deadline) const;
-    static void runAlone(const QString &reason);
-    // One line on standard error, after the program's name.
-    static void say(const QString &text);
+    // Says why on standard error: reason as printProgramMessage() takes it.
+    static void runAlone(const QString &reason, const QStringList &outside);
 
     QString m_lockFolder;
     // Where the running instance may listen, in the order it tries them.

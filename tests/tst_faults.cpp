@@ -131,6 +131,7 @@ QStringList TestFaults::startAsNobody(AppProcess &app, const QTemporaryDir &home
     QProcessEnvironment env = app.processEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     app.setProcessEnvironment(env);
@@ -210,23 +211,46 @@ void TestFaults::brokenSettings_data()
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<bool>("unchanged");
+    QTest::addColumn<QString>("file"); // below the home
+    QTest::addColumn<bool>("told"); // one line on standard error names it
 
+    const QString user = QStringLiteral("config/kiv/gps.conf");
     const QByteArray plain("[General]\nidle-restart=600000\n\n[window]\ncolour=blue\n");
     QByteArray junk;
     for (int i = 0; i < 512; ++i)
         junk += char((i * 37 + 11) & 0xff);
-    QTest::newRow("writable, plain") << plain << 0644 << 0755 << false;
-    QTest::newRow("unreadable") << plain << 0000 << 0755 << true;
-    QTest::newRow("binary junk") << junk << 0644 << 0755 << true;
-    QTest::newRow("unterminated group")
-        << QByteArray("[General\nidle-restart=1000\n[window\n") << 0644 << 0755 << true;
+    QTest::newRow("writable, plain") << plain << 0644 << 0755 << false << user << false;
+    QTest::newRow("unreadable") << plain << 0000 << 0755 << true << user << false;
+    QTest::newRow("binary junk") << junk << 0644 << 0755 << true << user << true; // has an "@"
+    QTest::newRow("unterminated group") << QByteArray("[General\nidle-restart=1000\n[window\n")
+                                        << 0644 << 0755 << true << user << false;
     // Lines that Qt's parser drops without an error, and would not write back.
     QTest::newRow("line without a value")
-        << QByteArray("[General]\nidle-restart=600000\nmy own note\n") << 0644 << 0755 << true;
+        << QByteArray("[General]\nidle-restart=600000\nmy own note\n") << 0644 << 0755 << true
+        << user << false;
     QTest::newRow("comment") << QByteArray("; keep me\n[General]\nidle-restart=600000\n") << 0644
-                             << 0755 << true;
-    QTest::newRow("read-only folder") << plain << 0644 << 0555 << true;
-    QTest::newRow("read-only folder, no file") << QByteArray() << 0644 << 0555 << true;
+                             << 0755 << true << user << false;
+    QTest::newRow("read-only folder") << plain << 0644 << 0555 << true << user << false;
+    QTest::newRow("read-only folder, no file")
+        << QByteArray() << 0644 << 0555 << true << user << false;
+    // Values Qt would decode as types: a list of 2^31 entries (std::bad_alloc,
+    // abort), a cursor and a pixmap. The system's and the organisation's file
+    // are read too, on a first run as well.
+    const QByteArray list(R"(@Variant(\0\0\0\t\x7f\xff\xff\xff))");
+    QTest::newRow("@Variant: 47 bytes") << "[General]\nx=" + list + '\n'
+                                        << 0644 << 0755 << true << user << true;
+    QTest::newRow("@Variant: a cursor")
+        << QByteArray("[General]\nidle-restart=600000\ncursor=@Variant(\\0\\0\\0\\xJ)\n") << 0644
+        << 0755 << true << user << true;
+    QTest::newRow("@Variant: a pixmap")
+        << QByteArray("[General]\npixmap=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0)\n") << 0644 << 0755
+        << true << user << true;
+    QTest::newRow("@Variant: 2^31 strings, the organisation's") << QByteArray(R"([General]
+names=@Variant(\0\0\0\v\x7f\xff\xff\xff)
+)") << 0644 << 0755 << true << QStringLiteral("config/kiv.conf") << true;
+    QTest::newRow("@Variant: 47 bytes, the system's")
+        << "[General]\nx=" + list + '\n'
+        << 0644 << 0755 << true << QStringLiteral("system/kiv/gps.conf") << true;
 }
 
 // The user's settings survive whatever state they are in: the application
@@ -238,6 +262,8 @@ void TestFaults::brokenSettings()
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
     QFETCH(bool, unchanged);
+    QFETCH(QString, file);
+    QFETCH(bool, told);
     const QString why = whyNobodyCannotRun();
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
@@ -245,9 +271,8 @@ void TestFaults::brokenSettings()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QVERIFY(setMode(home.path(), 0755));
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString folder = config + QStringLiteral("/kiv");
-    const QString path = folder + QStringLiteral("/gps.conf");
+    const QString path = home.filePath(file);
+    const QString folder = QFileInfo(path).path();
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(runtime));
     if (!content.isEmpty()) {
@@ -266,6 +291,11 @@ void TestFaults::brokenSettings()
     QTest::qWait(500);
     QCOMPARE(app.state(), QProcess::Running);
     app.stop();
+    const QByteArray errors = app.readAllStandardError();
+    const QByteArray named = QFile::encodeName(path);
+    QCOMPARE(errors.count(named), told ? 1 : 0);
+    if (told)
+        QVERIFY2(errors.contains("settings file " + named + " not read"), errors.constData());
 
     if (!content.isEmpty())
         QCOMPARE(int(modeOf(path)), fileMode);
@@ -276,7 +306,7 @@ void TestFaults::brokenSettings()
         // Nothing written beside it either, no half-done temporary file.
         QStringList expected;
         if (!content.isEmpty())
-            expected << QStringLiteral("gps.conf");
+            expected << QFileInfo(path).fileName();
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
         return;
     }
@@ -295,7 +325,8 @@ void TestFaults::settingsNotToRead_data()
 }
 
 // A settings file that is far too large, or no file at all, is not read: the
-// window shows as soon as ever, with the defaults, and the file stays as it was.
+// window shows as soon as ever, with the defaults, the file stays as it was,
+// and one line says so.
 void TestFaults::settingsNotToRead()
 {
     QFETCH(QString, kind);
@@ -333,6 +364,7 @@ void TestFaults::settingsNotToRead()
     QTest::qWait(500);
     QCOMPARE(app.state(), QProcess::Running);
     app.stop();
+    QCOMPARE(app.readAllStandardError().count("settings file " + QFile::encodeName(path)), 1);
 
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
                                     | QDir::NoDotAndDotDot),

@@ -5,6 +5,7 @@
 #include "fakegpsd.h"
 #include "gpsdpositionsource.h"
 #include "gpsdsatellitesource.h"
+#include "processmemory.h"
 #include "stderrcapture.h"
 
 #include <QAbstractSocket>
@@ -403,6 +404,69 @@ private slots:
         QVERIFY(stderrText.text().endsWith(": Can't open /dev/ttyNOPE.\n"));
     }
 
+    void hostileErrorText_data()
+    {
+        QTest::addColumn<QByteArray>("message"); // as JSON text
+        QTest::addColumn<QByteArray>("shown"); // the start of what stderr shows of it
+        QTest::newRow("terminal escapes")
+            << QByteArray(R"(\u001b]0;PWNED\u0007\u001b[2J\r\nuser@host:~$ )")
+            << QByteArray(R"(\x1b]0;PWNED\x07\x1b[2J\x0d\x0auser@host:~$ )");
+        QTest::newRow("C1 and bidirectional controls") << QByteArray(R"(\u009b2J\u202eevil\u2028x)")
+                                                       << QByteArray(R"(\x9b2J\u202eevil\u2028x)");
+        QTest::newRow("60 KB") << QByteArray(60000, 'x') << QByteArray(197, 'x') + "...";
+    }
+
+    // What gpsd says reaches standard error as text, on one line of bounded length.
+    void hostileErrorText()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QByteArray, shown);
+        FakeGpsd gpsd;
+        gpsd.watchReply = FakeGpsd::errorLine(message) + '\n';
+        SourcePair sources(gpsd.port());
+        StderrCapture stderrText;
+        sources.start();
+        QTRY_COMPARE(sources.satelliteErrors.count(), 1);
+        const QByteArray told = stderrText.text();
+        QCOMPARE(told, "tst_gpsdsource: gpsd at " + gpsd.address().toUtf8() + ": " + shown + '\n');
+        QVERIFY(
+            std::none_of(told.cbegin(), told.cend() - 1, [](char c) { return uchar(c) < 0x20; }));
+    }
+
+    // A gpsd that answers each watch with new words: each is told, but none
+    // is kept for ever.
+    void newErrorTextsCostNoMemory()
+    {
+        FakeGpsd gpsd;
+        SourcePair sources(gpsd.port());
+        StderrCapture stderrText;
+        constexpr int Texts = 200;
+        constexpr int WarmUp = 10;
+        qint64 startKiB = 0;
+        const qint64 firstKiB = ProcessMemory::residentKiB();
+        for (int text = 0; text < Texts; ++text) {
+            if (text == WarmUp)
+                startKiB = ProcessMemory::residentKiB();
+            const QByteArray number = QByteArray::number(text).rightJustified(4, '0');
+            gpsd.watchReply
+                = FakeGpsd::errorLine(number + QByteArray(60000, 'a' + text % 26)) + '\n';
+            sources.start();
+            QTRY_COMPARE(sources.satelliteErrors.count(), text + 1);
+            QTRY_COMPARE(gpsd.clientCount(), 0);
+        }
+        const qint64 endKiB = ProcessMemory::residentKiB();
+        qInfo("resident memory before the first text: %lld KiB, after %d: %lld KiB, after %d: "
+              "%lld KiB (%+lld KiB since text %d)",
+              firstKiB, WarmUp, startKiB, Texts, endKiB, endKiB - startKiB, WarmUp);
+        // What one text needs at a time (the line, its text, the two
+        // sources' error strings) is there after the first.
+        QVERIFY2(endKiB - firstKiB < 1024, QByteArray::number(endKiB - firstKiB));
+        const QList<QByteArray> lines = stderrText.text().split('\n');
+        QCOMPARE(lines.size(), Texts + 1);
+        for (const QByteArray &line : lines)
+            QVERIFY(line.size() < 300);
+    }
+
     // gpsd answering the watch tells a source that has nothing that gpsd is
     // there: it reports nothing, once, which ends an error shown before.
     void watchAnswered()
@@ -768,6 +832,63 @@ private slots:
             QCOMPARE(inView.count(), skies);
             QCOMPARE(positions.count(), fixes);
         }
+    }
+
+    void silentDeviceYields_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("first to report") << QString();
+        QTest::newRow("named in GPSD_SERVER") << QStringLiteral("/dev/pts/1");
+    }
+
+    // A device that fell silent (it reported once) hides no other: once all it
+    // said has aged, the next device that reports is followed. The device
+    // GPSD_SERVER names stays the only one, however quiet.
+    void silentDeviceYields()
+    {
+        QFETCH(QString, named);
+        FakeGpsd gpsd;
+        SourcePair sources(gpsd.port(), named);
+        // The real ages, but a shorter wait where nothing is to change.
+        if (!named.isEmpty())
+            sources.session->setYieldAfter(1000);
+        sources.start();
+        QTRY_COMPARE(gpsd.clientCount(), 1);
+        gpsd.sendLine(skyLine(1, 3, true, "/dev/pts/1"));
+        gpsd.sendLine(tpvLine("/dev/pts/1", 1));
+        QTRY_COMPARE(sources.inView.count(), 1);
+        QTRY_COMPARE(sources.positions.count(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        // The other device, every second, as receivers do.
+        QTimer epoch;
+        connect(&epoch, &QTimer::timeout, this, [&gpsd] {
+            gpsd.sendLine(skyLine(30, 12, true, "/dev/pts/2"));
+            gpsd.sendLine(tpvLine("/dev/pts/2", 30));
+        });
+        epoch.start(1000);
+
+        const auto otherShown = [&sources] {
+            return firstId(sources.inView, sources.inView.count() - 1) == 30
+                && latitudeOf(sources.positions, sources.positions.count() - 1) == 30;
+        };
+        if (named.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(otherShown(), 10000);
+            qInfo("the other device's sky and fix after %lld ms", clock.elapsed());
+            QCOMPARE(sources.inView.last().at(0).value<Satellites>().size(), 12);
+            // Nothing of the other device came before: what is shown between
+            // is the sky and the fix that aged.
+            for (int report = 1; report + 1 < sources.inView.count(); ++report)
+                QCOMPARE(firstId(sources.inView, report), 0);
+        } else {
+            QTest::qWait(3000);
+            QVERIFY(!otherShown());
+            QVERIFY(sources.showNothing()
+                    || firstId(sources.inView, sources.inView.count() - 1) == 1);
+            for (int report = 0; report < sources.inView.count(); ++report)
+                QVERIFY(firstId(sources.inView, report) != 30);
+        }
+        QCOMPARE(sources.satelliteErrors.count(), 0);
     }
 };
 

@@ -20,6 +20,8 @@ private slots:
     void read_data();
     void read();
     void defaultFiles();
+    void mayHoldTypedValue_data();
+    void mayHoldTypedValue();
     void load_data();
     void load();
 
@@ -119,6 +121,47 @@ void TestRestartSettings::defaultFiles()
     QVERIFY(files.contains(m_home.filePath(QStringLiteral("system/kiv.conf"))));
 }
 
+void TestRestartSettings::mayHoldTypedValue_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("typed");
+
+    const QByteArray list = R"(@Variant(\0\0\0\t\x7f\xff\xff\xff))";
+    QTest::newRow("plain") << QByteArray("[General]\nidle-restart=60000\n") << false;
+    QTest::newRow("in a word") << QByteArray("mail=me@example.org\n") << false;
+    QTest::newRow("known escapes") << QByteArray(R"(name="a\tb\\c\"d")") << false;
+    QTest::newRow("a list of 2^31") << "x=" + list << true;
+    QTest::newRow("a size") << QByteArray("size=@Size(1 2)") << true;
+    QTest::newRow("text Qt reads as @x") << QByteArray("x=@@x") << true;
+    QTest::newRow("in a list") << "x=1, " + list << true;
+    QTest::newRow("after quotes") << "x=\"\" " + list << true;
+    QTest::newRow("after a continued line") << "x=\\\n" + list << true;
+    QTest::newRow("hex escape") << QByteArray(R"(x=\x40Variant(\0))") << true;
+    QTest::newRow("octal escape") << QByteArray(R"(x=\100Variant(\0))") << true;
+    QTest::newRow("after an escape Qt drops") << "x=\\q" + list << true;
+    QTest::newRow("first byte") << list << true;
+}
+
+// Whatever Qt would decode as a type is seen in the raw text.
+void TestRestartSettings::mayHoldTypedValue()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, typed);
+    QCOMPARE(RestartSettings::mayHoldTypedValue(content), typed);
+    if (typed)
+        return;
+    // And what passes decodes to text only.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plain.conf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QSettings settings(path, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        QCOMPARE(settings.value(key).userType(), int(QMetaType::QString));
+}
+
 void TestRestartSettings::load_data()
 {
     QTest::addColumn<QString>("file"); // below the test's home
@@ -140,6 +183,13 @@ void TestRestartSettings::load_data()
     QTest::newRow("FIFO") << user << QStringLiteral("fifo") << qint64(0) << 300000;
     QTest::newRow("link to /dev/zero") << user << QStringLiteral("zero") << qint64(0) << 300000;
     QTest::newRow("folder") << user << QStringLiteral("folder") << qint64(0) << 300000;
+    // Qt would decode these as soon as a key is asked for, in any of the files.
+    QTest::newRow("typed value, the user's")
+        << user << QStringLiteral("typed") << qint64(0) << 300000;
+    QTest::newRow("typed value, the organisation's")
+        << QStringLiteral("user/kiv.conf") << QStringLiteral("typed") << qint64(0) << 300000;
+    QTest::newRow("typed value, the system's")
+        << QStringLiteral("system/kiv/gps.conf") << QStringLiteral("typed") << qint64(0) << 300000;
 }
 
 // The default settings, unless a file is one that Qt should not read: then
@@ -162,6 +212,11 @@ void TestRestartSettings::load()
         content += '\n';
     } else if (kind == QLatin1String("line")) {
         content = "[General]\nidle-restart=60000\nmine=" + QByteArray(int(size), 'x') + '\n';
+    } else if (kind == QLatin1String("typed")) {
+        content = R"([General]
+idle-restart=60000
+x=@Variant(\0\0\0\t\x7f\xff\xff\xff)
+)";
     }
     if (!content.isEmpty()) {
         QFile out(path);
@@ -183,7 +238,8 @@ void TestRestartSettings::load()
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray after = in.readAll();
         // Only the file that was read got the missing default.
-        QCOMPARE(after == content, size > RestartSettings::MaxFileSize);
+        QCOMPARE(after == content,
+                 size > RestartSettings::MaxFileSize || kind == QLatin1String("typed"));
     }
     QFileInfo entry(path);
     if (entry.isDir())

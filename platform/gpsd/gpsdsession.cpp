@@ -3,10 +3,7 @@
 
 #include "gpsdsession.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-
-#include <cstdio>
+#include "programmessage.h"
 
 GpsdSession::GpsdSession(const GpsdServer &server)
     : m_server(server)
@@ -68,9 +65,15 @@ bool GpsdSession::accept(const QString &device)
 {
     if (device.isEmpty())
         return true;
-    if (m_followed.isEmpty())
+    if (device != m_followed) {
+        const bool silent = m_server.device.isEmpty() && m_followedHeard.isValid()
+            && m_followedHeard.hasExpired(m_yieldAfter);
+        if (!m_followed.isEmpty() && !silent)
+            return false;
         m_followed = device;
-    return device == m_followed;
+    }
+    m_followedHeard.start();
+    return true;
 }
 
 void GpsdSession::deviceGone(const QString &device)
@@ -82,13 +85,14 @@ void GpsdSession::deviceGone(const QString &device)
 
 void GpsdSession::refused(const QString &message)
 {
-    // The user sees the notice; what gpsd said is worth telling once.
-    if (!m_told.contains(message)) {
-        m_told.insert(message);
-        const QString line = tr("%1: gpsd at %2: %3")
-                                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                                      m_server.address(), message);
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    // The user sees the notice; what gpsd said is worth telling once in a
+    // while. Only as much of it as a line shows is kept, and copied.
+    const QString start = QString(message.constData(), qMin(message.size(), MaxOutsideTextLength));
+    if (!m_recentErrors.contains(start)) {
+        m_recentErrors.prepend(start);
+        if (m_recentErrors.size() > RecentErrorCount)
+            m_recentErrors.removeLast();
+        printProgramMessage(tr("gpsd at %1: %2"), { m_server.address(), message });
     }
     m_connection.fail(GpsdConnection::Refused,
                       message.isEmpty() ? tr("gpsd answered with an error") : message);

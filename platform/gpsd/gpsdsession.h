@@ -7,6 +7,7 @@
 #include "gpsddecoder.h"
 #include "gpsdserver.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -14,14 +15,23 @@
 // What the sources on one gpsd share. One watch serves both of them, so each
 // line is read and decoded once. gpsd may watch several receivers: the sky
 // and the fix follow one of them, the device GPSD_SERVER names or else the
-// first one to report, until it goes away. An error gpsd answers with ends
-// the watch as a failure, and its text goes to standard error once.
+// first one to report, until it goes away or falls silent. An error gpsd
+// answers with ends the watch as a failure, and its text goes to standard
+// error, once while gpsd repeats it.
 class GpsdSession : public QObject
 {
     Q_OBJECT
 
 public:
+    // A followed device that has sent nothing for this long yields to the
+    // next one that reports: the longer of GpsdFeed's two ages, after which
+    // neither its sky nor its fix is shown any more.
+    static constexpr int DefaultYieldAfter = 8000;
+    static constexpr int RecentErrorCount = 4;
+
     explicit GpsdSession(const GpsdServer &server);
+    // Not for the device GPSD_SERVER names, which is followed however quiet.
+    void setYieldAfter(int msec) { m_yieldAfter = msec; }
 
     GpsdConnection *connection() { return &m_connection; }
     // What the last report was; valid while reported() is emitted.
@@ -47,7 +57,8 @@ private:
     void onLine(const QByteArray &line);
     void onFailed(GpsdConnection::Failure failure, const QString &reason);
     // Whether a report from this device is one to use; the first one decides
-    // which device is followed. A report that names no device is always used.
+    // which device is followed, and the next one after a silence. A report
+    // that names no device is always used.
     bool accept(const QString &device);
     void deviceGone(const QString &device);
     void refused(const QString &message);
@@ -57,5 +68,10 @@ private:
     GpsdDecoder m_decoder;
     QSet<const QObject *> m_users;
     QString m_followed;
-    QSet<QString> m_told; // gpsd's errors already written out
+    QElapsedTimer m_followedHeard; // since its last report
+    int m_yieldAfter = DefaultYieldAfter;
+    // The starts of gpsd's last few errors, as written out: a gpsd that
+    // answers every watch with the same words is told once, and one that
+    // says something new each time costs no memory for it.
+    QStringList m_recentErrors;
 };

@@ -1,12 +1,15 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A settings file of any content, read by the code the satellite model uses.
+// A settings file of any content, read by the code the satellite model uses,
+// under a GUI application as in the program: Qt decodes some types (a cursor,
+// a pixmap) only where there is one.
 #include "fuzzcheck.h"
 #include "restartsettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -22,6 +25,14 @@ QByteArray contentOf(const QString &path)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
 {
+    static int argc = 1;
+    static char name[] = "fuzz_settings";
+    static char *argv[] = { name, nullptr };
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
     // In memory where there is a tmpfs: QSettings syncs every file it writes.
     static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/kiv-fuzz-XXXXXX")
@@ -42,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
         KIV_FUZZ_CHECK(file.write(content) == content.size());
     }
 
+    // The model does not let Qt near a file that may hold a typed value.
+    if (!RestartSettings::whyNotToRead(path).isEmpty()) {
+        KIV_FUZZ_CHECK(contentOf(path) == content);
+        return 0;
+    }
+
     QStringList keys;
     QVariantList values;
     bool parsed = false;
@@ -49,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
         QSettings settings(path, QSettings::IniFormat);
         parsed = RestartSettings::isRewritable(settings);
         keys = settings.allKeys();
-        for (const QString &key : qAsConst(keys))
+        for (const QString &key : qAsConst(keys)) {
             values.append(settings.value(key));
+            // What passed the check decodes to text and nothing else (a key
+            // that reads back as none is a key Qt spells otherwise).
+            const int type = values.constLast().userType();
+            KIV_FUZZ_CHECK(type == QMetaType::UnknownType || type == QMetaType::QString
+                           || type == QMetaType::QStringList);
+        }
         const RestartSettings restart = RestartSettings::read(settings);
         KIV_FUZZ_CHECK(restart.restartAfterSleep >= 0);
         KIV_FUZZ_CHECK(restart.idleRestart <= 0

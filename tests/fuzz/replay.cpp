@@ -42,5 +42,9 @@ void TestFuzzReplay::replay()
              0);
 }
 
+#ifdef KIV_FUZZ_GUI
+QTEST_MAIN(TestFuzzReplay)
+#else
 QTEST_GUILESS_MAIN(TestFuzzReplay)
+#endif
 #include "replay.moc"
