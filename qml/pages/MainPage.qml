@@ -278,7 +278,7 @@ Page {
         verticalAlignment: Text.AlignVCenter
     }
 
-    // Over whichever page is current; the radar page reports the errors to it.
+    // Over whichever page is current, with the errors the radar page reports.
     ErrorNotice {
         id: errorNotice
 
@@ -298,7 +298,9 @@ Page {
     Component {
         id: radarComponent
 
-        Radar {}
+        Radar {
+            onMessageReported: errorNotice.show(title, message)
+        }
     }
 
     Component {

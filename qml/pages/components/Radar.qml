@@ -11,10 +11,11 @@ Item {
 
     readonly property bool landscapeMode: width > height
 
-    // Shows the error over whichever page is current, in the main page's notice,
-    // until the source reports again; a newer error replaces it.
+    // A source error for the user to see, with its title; whoever holds the page shows it.
+    signal messageReported(string title, string message)
+
     function showMessagePage(msg) {
-        errorNotice.show(msg.title, msg.message);
+        root.messageReported(msg.title, msg.message);
     }
 
     // The satellite icon as an Image under a ColorOverlay of this colour draws it,
