@@ -254,7 +254,7 @@ Item {
             // The small rectangles' region costs more with the square of their number,
             // one repaint with the area: from one changed row per 20 pixels of the
             // side, the one repaint is cheaper (measured windowed and full screen).
-            rows: Math.ceil(Math.min(width, height) / 20)
+            wholeRepaintRows: Math.ceil(Math.min(width, height) / 20)
             model: skyRows
         }
     }
