@@ -8,9 +8,9 @@
 #include <QQuickImageProvider>
 
 // Images of the application's resources in one colour, as an Image under a
-// ColorOverlay of that colour draws them, made once per colour and size: the
-// views then draw plain images, with no shader and no tint in their frames.
-// Each resource is decoded once.
+// ColorOverlay of that colour draws them. The engine's image cache asks for
+// each colour and size once, and the views draw plain images, with no shader
+// and no tint in their frames. Each resource is decoded once.
 //
 // An id is "<colour>/<resource path>", the colour as QColor names it without
 // its "#": "ff5555/qml/images/gps-satellite.png". With a requested size (an
