@@ -18,16 +18,23 @@ Item {
         root.messageReported(msg.title, msg.message);
     }
 
-    // The satellite icon as an Image under a ColorOverlay of this colour draws it,
-    // tinted once per colour when it is loaded (TintedImageProvider).
-    function tintedIcon(color) {
-        return "image://tinted/" + String(color).substring(1) + "/qml/images/gps-satellite.png";
-    }
+    // The satellite icon of the plot and the legend.
+    QtObject {
+        id: satelliteIcon
 
-    // The software renderer draws an image at the size it was loaded at, scaled on the CPU
-    // once; OpenGL samples the whole icon, as ColorOverlay does.
-    function iconSourceSize(width, height) {
-        return GraphicsInfo.api === GraphicsInfo.Software ? Qt.size(width, height) : undefined;
+        // As an Image under a ColorOverlay of this colour draws it, tinted once per
+        // colour when it is loaded (TintedImageProvider).
+        function tinted(color) {
+            return "image://tinted/" + String(color).substring(1) + "/qml/images/gps-satellite.png";
+        }
+
+        // The software renderer draws an image at the size it was loaded at, scaled on the
+        // CPU once; OpenGL samples the whole icon, as ColorOverlay does. (The renderer is an
+        // item's: this is no item.)
+        function sourceSize(width, height) {
+            return root.GraphicsInfo.api === GraphicsInfo.Software ? Qt.size(width, height)
+                                                                   : undefined;
+        }
     }
 
     Rectangle {
@@ -124,8 +131,8 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             height: parent.height
                             width: height
-                            sourceSize: root.iconSourceSize(width, height)
-                            source: root.tintedIcon(tint)
+                            sourceSize: satelliteIcon.sourceSize(width, height)
+                            source: satelliteIcon.tinted(tint)
                         }
                     }
 
@@ -226,8 +233,8 @@ Item {
                         readonly property color tint: PositioningSystemModel.getSystemColor(typeId)
 
                         anchors.fill: parent
-                        sourceSize: root.iconSourceSize(width, height)
-                        source: root.tintedIcon(tint)
+                        sourceSize: satelliteIcon.sourceSize(width, height)
+                        source: satelliteIcon.tinted(tint)
                     }
 
                     Label {
