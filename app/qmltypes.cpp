@@ -3,7 +3,6 @@
 
 #include "qmltypes.h"
 
-#include "colortint.h"
 #include "positioningsystemmodel.h"
 #include "repaintarea.h"
 #include "satellitemodel.h"
@@ -41,8 +40,6 @@ void registerSatelliteTypes()
                                                      positioningSystemModelProvider);
     // Lets the per-satellite views keep their delegates across reports.
     qmlRegisterType<StableRowsModel>("Satellite", 1, 0, "StableRowsModel");
-    // ColorOverlay's tint in one mergeable draw, for the many radar satellites.
-    qmlRegisterType<ColorTint>("Satellite", 1, 0, "ColorTint");
     // One repaint over the radar's satellites instead of hundreds of small ones.
     qmlRegisterType<RepaintArea>("Satellite", 1, 0, "RepaintArea");
 }

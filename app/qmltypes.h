@@ -5,5 +5,5 @@
 
 // Registers the singletons of the QML module "Satellite" 1.0, in this order:
 // SatelliteModel, SatelliteProxyModel, PositioningSystemModel; then the types
-// StableRowsModel, ColorTint and RepaintArea. Creates no object.
+// StableRowsModel and RepaintArea. Creates no object.
 void registerSatelliteTypes();

@@ -7,6 +7,7 @@
 #include "kivversion.h"
 #include "qmltypes.h"
 #include "renderer.h"
+#include "tintedimageprovider.h"
 #include "windowactivation.h"
 
 #include <QApplication>
@@ -87,6 +88,9 @@ void configureEngine(QQmlEngine &engine)
     // The engine's default file selector looks up "+selector" variants of every URL,
     // image sources included; the bundle has none.
     engine.setUrlInterceptor(nullptr);
+    // The radar's icons in the systems' colours.
+    if (!engine.imageProvider(TintedImageProvider::id()))
+        engine.addImageProvider(TintedImageProvider::id(), new TintedImageProvider);
 }
 
 QObject *loadMainWindow(QQmlApplicationEngine &engine, QObject *singleApp)

@@ -11,8 +11,6 @@
 //   kiv-bench app|bare idle [--seconds 60] [--windows 10]
 //   kiv-bench app|bare frames [--seconds 60]   (a redraw every 200 ms, nothing changed)
 //   app only: [--satellites 30], the satellites in view from the start on;
-//             [--tint overlay], ColorOverlay (cached) in place of ColorTint, also
-//             with KIV_BENCH_TINT=overlay in the environment (for bench/run.py --variant);
 //             report, frames, animations: KIV_BENCH_SET, properties changed before
 //             measuring (see applyOverrides).
 //   kiv-bench app|bare memory [--reports 100,10000]
@@ -71,7 +69,6 @@ struct Options
     int warmup = 2;
     int seconds = 60;
     int satellites = StartupSatellites;
-    bool overlayTint = false;
     int windows = 10;
     int spacing = 0;
     QList<int> reports { 100, 10000 };
@@ -103,8 +100,6 @@ bool parseOptions(int argc, char **argv, Options &options)
         return false;
     options.app = side == "app";
     options.run = QString::fromLatin1(argv[2]);
-    // bench/run.py's variants differ by environment only.
-    options.overlayTint = qgetenv("KIV_BENCH_TINT") == "overlay";
     for (int i = 3; i + 1 < argc; i += 2) {
         const QByteArray name = argv[i];
         const char *value = argv[i + 1];
@@ -118,9 +113,6 @@ bool parseOptions(int argc, char **argv, Options &options)
             options.seconds = qMax(1, atoi(value));
         else if (name == "--satellites")
             options.satellites = qMax(0, atoi(value));
-        else if (name == "--tint"
-                 && (qstrcmp(value, "overlay") == 0 || qstrcmp(value, "colortint") == 0))
-            options.overlayTint = qstrcmp(value, "overlay") == 0;
         else if (name == "--windows")
             options.windows = qMax(1, atoi(value));
         else if (name == "--spacing")
@@ -230,10 +222,6 @@ public:
                 return false;
             }
             setIconRendererAndTypes();
-            // Registered last, a type of the same name and version wins.
-            if (m_options.overlayTint)
-                qmlRegisterType(QUrl(QStringLiteral("qrc:/bench/OverlayTint.qml")), "Satellite", 1,
-                                0, "ColorTint");
             m_engine = std::make_unique<QQmlApplicationEngine>();
             loadMainWindow(*m_engine, app.get());
             m_app = std::move(app);

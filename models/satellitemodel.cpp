@@ -219,11 +219,6 @@ QString SatelliteModel::positionBackend() const
     return m_positionSource ? m_positionSource->sourceName() : QString();
 }
 
-int SatelliteModel::errorRestartDelay() const
-{
-    return m_errorRestartDelay;
-}
-
 void SatelliteModel::setErrorRestartDelay(int msec)
 {
     m_errorRestartDelay = msec;

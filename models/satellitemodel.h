@@ -61,7 +61,6 @@ public:
 
     // The wait between stopping the sources after an error and starting them
     // again; tests shorten it to go through many errors quickly.
-    int errorRestartDelay() const;
     void setErrorRestartDelay(int msec);
 
 signals:

@@ -50,17 +50,17 @@ void RepaintArea::setModel(QAbstractItemModel *model)
     emit modelChanged();
 }
 
-int RepaintArea::rows() const
+int RepaintArea::wholeRepaintRows() const
 {
-    return m_rows;
+    return m_wholeRepaintRows;
 }
 
-void RepaintArea::setRows(int rows)
+void RepaintArea::setWholeRepaintRows(int rows)
 {
-    if (m_rows == rows)
+    if (m_wholeRepaintRows == rows)
         return;
-    m_rows = rows;
-    emit rowsChanged();
+    m_wholeRepaintRows = rows;
+    emit wholeRepaintRowsChanged();
 }
 
 void RepaintArea::changed(int count)
@@ -72,7 +72,7 @@ void RepaintArea::changed(int count)
 
 QSGNode *RepaintArea::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    const bool whole = m_changed >= m_rows;
+    const bool whole = m_changed >= m_wholeRepaintRows;
     m_changed = 0;
     if (window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software
         || width() <= 0 || height() <= 0) {

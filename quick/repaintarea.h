@@ -21,7 +21,8 @@ class RepaintArea : public QQuickItem
     // The rows whose delegates lie under this item.
     Q_PROPERTY(QAbstractItemModel *model READ model WRITE setModel NOTIFY modelChanged)
     // From this many rows changed before a frame, the area is repainted whole.
-    Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
+    Q_PROPERTY(int wholeRepaintRows READ wholeRepaintRows WRITE setWholeRepaintRows NOTIFY
+                   wholeRepaintRowsChanged)
 
 public:
     explicit RepaintArea(QQuickItem *parent = nullptr);
@@ -30,12 +31,12 @@ public:
     QAbstractItemModel *model() const;
     void setModel(QAbstractItemModel *model);
 
-    int rows() const;
-    void setRows(int rows);
+    int wholeRepaintRows() const;
+    void setWholeRepaintRows(int rows);
 
 signals:
     void modelChanged();
-    void rowsChanged();
+    void wholeRepaintRowsChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
@@ -45,7 +46,7 @@ private:
 
     QPointer<QAbstractItemModel> m_model;
     QVector<QMetaObject::Connection> m_connections;
-    int m_rows = 16;
+    int m_wholeRepaintRows = 16;
     // Rows changed since the last frame.
     int m_changed = 0;
 };

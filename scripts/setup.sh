@@ -38,7 +38,7 @@ TEST_PACKAGES=(
     qtbase5-private-dev
     # X server with Mesa, private D-Bus, pointer control
     qml-module-qttest xvfb xauth dbus xdotool
-    # ColorOverlay, which the tint test and the benchmark hold ColorTint against
+    # QtGraphicalEffects: the benchmark's bare window imports it
     qml-module-qtgraphicaleffects
     # process tests: a window manager for full screen and raising, X queries,
     # screenshots taken from the X server (import); a Wayland session

@@ -288,14 +288,14 @@ void TestRadar::hostileSky()
     for (QQuickItem *icon : icons) {
         const QRectF rect = icon->mapRectToScene(QRectF(QPointF(), icon->size()));
         const QString where = QStringLiteral("%1 at %2,%3")
-                                  .arg(icon->childItems().at(2)->property("text").toString())
+                                  .arg(icon->childItems().at(1)->property("text").toString())
                                   .arg(rect.x())
                                   .arg(rect.y());
         QVERIFY2(qIsFinite(rect.x()) && qIsFinite(rect.y()), qPrintable(where));
         QVERIFY2(plot.contains(rect), qPrintable(where));
         QVERIFY2(!legend.intersects(rect), qPrintable(where));
         // Its label, as far as the plot lets it show.
-        QQuickItem *label = icon->childItems().at(2);
+        QQuickItem *label = icon->childItems().at(1);
         QRectF drawn = label->mapRectToScene(QRectF(QPointF(), label->size()));
         if (radarRec->clip())
             drawn &= plot;
@@ -320,9 +320,9 @@ void TestRadar::tintsAndLabels()
     QList<QColor> tints;
     for (QQuickItem *icon : icons) {
         const QList<QQuickItem *> children = icon->childItems();
-        QCOMPARE(children.size(), 3); // icon, tint, label
-        tints << children.at(1)->property("color").value<QColor>();
-        QQuickItem *label = children.at(2);
+        QCOMPARE(children.size(), 2); // icon, label
+        tints << children.at(0)->property("tint").value<QColor>();
+        QQuickItem *label = children.at(1);
         labels << label->property("text").toString();
         // Below the icon, as wide and half as high.
         QCOMPARE(QRectF(label->position(), label->size()), QRectF(0, 30, 30, 15));
@@ -337,7 +337,7 @@ void TestRadar::tintsAndLabels()
     positioning.emitInUse({ glonass });
     labels.clear();
     for (QQuickItem *icon : satellites())
-        labels << icon->childItems().at(2)->property("text").toString();
+        labels << icon->childItems().at(1)->property("text").toString();
     QCOMPARE(labels,
              QStringList({ QStringLiteral("12"), QStringLiteral("[70]"), QStringLiteral("150") }));
 
@@ -356,7 +356,7 @@ void TestRadar::tintsAndLabels()
                         .at(1)
                         ->childItems()
                         .last()
-                        ->property("color")
+                        ->property("tint")
                         .value<QColor>();
     }
     QCOMPARE(legend,
@@ -534,14 +534,12 @@ void TestRadar::iconsDrawn()
     settle();
     const QImage frame = fixture->window()->grabWindow();
 
-    // Each icon in its tint's colour: the tint beside the image it draws.
+    // Each icon in its tint's colour.
     QList<QQuickItem *> images = fixture->items(QStringLiteral("satelliteImage"), radarPage);
     images += fixture->items(QStringLiteral("legendSatelliteImage"), radarPage);
     QCOMPARE(images.size(), 6);
     for (QQuickItem *image : qAsConst(images)) {
-        const QList<QQuickItem *> siblings = image->parentItem()->childItems();
-        const QColor tint
-            = siblings.at(siblings.indexOf(image) + 1)->property("color").value<QColor>();
+        const QColor tint = image->property("tint").value<QColor>();
         const QRect rect = image->mapRectToScene(QRectF(QPointF(), image->size())).toRect();
         int inColour = 0;
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -558,8 +556,8 @@ void TestRadar::iconsDrawn()
     }
 }
 
-// The software renderer tints the icons on the CPU, where no shader is there to
-// compare with: its picture of a fixed sky is kept as a reference.
+// The software renderer's picture of a fixed sky, kept as a reference for the
+// icons' tint and their scaling to the size they are shown at.
 void TestRadar::softwarePicture()
 {
     if (fixture->window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)

@@ -15,16 +15,16 @@ Page {
     // of a move of the strip until 300 ms after it rests: a click makes the current page's
     // layer in its own frame, before the first step, and the frame that drops a layer, which
     // repaints the page whole, comes when nothing moves.
-    property bool pagesLayered: false
+    property bool drawPagesInLayers: false
     // A title or a key picked a page the strip has not reached yet. (Not the strip's
     // position against its current page: a resize moves that too.)
-    property bool stripHeading: false
-    readonly property bool stripMoving: chartList.moving || stripHeading
+    property bool stripSwitchingPage: false
+    readonly property bool stripMoving: chartList.moving || stripSwitchingPage
 
     onStripMovingChanged: {
         if (stripMoving) {
             layerHold.stop();
-            pagesLayered = GraphicsInfo.api === GraphicsInfo.Software;
+            drawPagesInLayers = GraphicsInfo.api === GraphicsInfo.Software;
         } else {
             layerHold.restart();
         }
@@ -237,7 +237,7 @@ Page {
             // While a page fades, the software renderer would repaint each of its items in every
             // frame: drawn once into a layer, the fade only blends the layer. A page fading
             // alone (the one two away) needs no move of the strip.
-            layer.enabled: visible && (mainPage.pagesLayered
+            layer.enabled: visible && (mainPage.drawPagesInLayers
                                        || GraphicsInfo.api === GraphicsInfo.Software && opacity < 1)
 
             // The software renderer's layer shows the pixels nothing was drawn on as dark, not
@@ -257,11 +257,14 @@ Page {
         }
 
         // The current page's own place: after a resize the pages may start left of 0.
-        onCurrentIndexChanged: mainPage.stripHeading = !!currentItem
-                                                       && Math.abs(contentX - currentItem.x) >= 0.5
+        onCurrentIndexChanged: {
+            mainPage.stripSwitchingPage = !!currentItem
+                    && Math.abs(contentX - currentItem.x) >= 0.5;
+        }
         onContentXChanged: {
-            if (mainPage.stripHeading && (!currentItem || Math.abs(contentX - currentItem.x) < 0.5))
-                mainPage.stripHeading = false;
+            if (mainPage.stripSwitchingPage
+                    && (!currentItem || Math.abs(contentX - currentItem.x) < 0.5))
+                mainPage.stripSwitchingPage = false;
         }
 
         Binding on currentIndex {
@@ -278,7 +281,7 @@ Page {
         verticalAlignment: Text.AlignVCenter
     }
 
-    // Over whichever page is current; the radar page reports the errors to it.
+    // Over whichever page is current, with the errors the radar page reports.
     ErrorNotice {
         id: errorNotice
 
@@ -292,13 +295,15 @@ Page {
         id: layerHold
 
         interval: 300
-        onTriggered: mainPage.pagesLayered = false
+        onTriggered: mainPage.drawPagesInLayers = false
     }
 
     Component {
         id: radarComponent
 
-        Radar {}
+        Radar {
+            onMessageReported: errorNotice.show(title, message)
+        }
     }
 
     Component {

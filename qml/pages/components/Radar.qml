@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kiv-gps developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-import QtQuick 2.4
+import QtQuick 2.9
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import Satellite 1.0
@@ -11,10 +11,30 @@ Item {
 
     readonly property bool landscapeMode: width > height
 
-    // Shows the error over whichever page is current, in the main page's notice,
-    // until the source reports again; a newer error replaces it.
+    // A source error for the user to see, with its title; whoever holds the page shows it.
+    signal messageReported(string title, string message)
+
     function showMessagePage(msg) {
-        errorNotice.show(msg.title, msg.message);
+        root.messageReported(msg.title, msg.message);
+    }
+
+    // The satellite icon of the plot and the legend.
+    QtObject {
+        id: satelliteIcon
+
+        // As an Image under a ColorOverlay of this colour draws it, tinted once per
+        // colour when it is loaded (TintedImageProvider).
+        function tinted(color) {
+            return "image://tinted/" + String(color).substring(1) + "/qml/images/gps-satellite.png";
+        }
+
+        // The software renderer draws an image at the size it was loaded at, scaled on the
+        // CPU once; OpenGL samples the whole icon, as ColorOverlay does. (The renderer is an
+        // item's: this is no item.)
+        function sourceSize(width, height) {
+            return root.GraphicsInfo.api === GraphicsInfo.Software ? Qt.size(width, height)
+                                                                   : undefined;
+        }
     }
 
     Rectangle {
@@ -103,24 +123,16 @@ Item {
                         width: legendGridLayout.stacked ? legendRec.width : 30 * dpiRatio
                         height: 30 * dpiRatio
 
-                        // Drawn by the tint beneath its overlay, as on the radar.
                         Image {
                             id: legendSatelliteImage
+
+                            readonly property color tint: gSystemColor
 
                             anchors.horizontalCenter: parent.horizontalCenter
                             height: parent.height
                             width: height
-                            visible: false
-                            source: "qrc:/qml/images/gps-satellite.png"
-                        }
-
-                        // ColorOverlay's shader over the icon, without the texture of its
-                        // own that a ColorOverlay would draw its source into on every frame.
-                        ColorTint {
-                            anchors.fill: legendSatelliteImage
-                            source: legendSatelliteImage
-                            sourceBeneath: true
-                            color: gSystemColor
+                            sourceSize: satelliteIcon.sourceSize(width, height)
+                            source: satelliteIcon.tinted(tint)
                         }
                     }
 
@@ -214,23 +226,15 @@ Item {
                     x: radius + distance * Math.cos(angle) - width / 2
                     y: radius + distance * Math.sin(angle) - width / 2
 
-                    // Drawn by the tint beneath its overlay.
+                    // Already tinted: drawn as any image is, with no effect or shader of its own.
                     Image {
                         id: satelliteImage
 
-                        anchors.fill: parent
-                        visible: false
-                        source: "qrc:/qml/images/gps-satellite.png"
-                    }
+                        readonly property color tint: PositioningSystemModel.getSystemColor(typeId)
 
-                    // ColorOverlay's own shader over the icon, in one node that merges with
-                    // the other satellites' of the same colour: one draw per colour, where an
-                    // Image and a ShaderEffect would take two draws a satellite.
-                    ColorTint {
-                        anchors.fill: satelliteImage
-                        source: satelliteImage
-                        sourceBeneath: true
-                        color: PositioningSystemModel.getSystemColor(typeId)
+                        anchors.fill: parent
+                        sourceSize: satelliteIcon.sourceSize(width, height)
+                        source: satelliteIcon.tinted(tint)
                     }
 
                     Label {
@@ -257,7 +261,7 @@ Item {
             // The small rectangles' region costs more with the square of their number,
             // one repaint with the area: from one changed row per 20 pixels of the
             // side, the one repaint is cheaper (measured windowed and full screen).
-            rows: Math.ceil(Math.min(width, height) / 20)
+            wholeRepaintRows: Math.ceil(Math.min(width, height) / 20)
             model: skyRows
         }
     }
