@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "mainwindowfixture.h"
+#include "scriptedpositioning.h"
 
+#include <QGeoPositionInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -18,6 +20,7 @@ private slots:
     void quietAfterStartAndResize_data();
     void quietAfterStartAndResize();
     void barSlidesToPickedTitle();
+    void hiddenPageWaitsForSight();
 
 private:
     // The frames swapped from now until none came for a while (at most 10 s).
@@ -72,6 +75,46 @@ void TestFrames::barSlidesToPickedTitle()
     QVERIFY(bar->x() < labels.at(1)->x());
     QTRY_COMPARE(bar->x(), labels.at(1)->x());
     QTRY_COMPARE(bar->width(), labels.at(1)->width());
+}
+
+namespace {
+
+bool showsText(QQuickItem *item, const QString &text)
+{
+    if (item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem *child) { return showsText(child, text); });
+}
+
+} // namespace
+
+// A fix changes only the totals page; out of sight it draws nothing, and shown it is current.
+void TestFrames::hiddenPageWaitsForSight()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.load());
+    const QDateTime time = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    const auto fix = [&](int i) {
+        ScriptedPositioning::instance().emitPosition(
+            QGeoPositionInfo(QGeoCoordinate(48.125 + i, 11.5, 520), time.addSecs(i)));
+    };
+    // The first fix changes the fix indicator too.
+    fix(1);
+    framesUntilQuiet(fixture.window());
+
+    QSignalSpy frames(fixture.window(), &QQuickWindow::frameSwapped);
+    fix(2);
+    fix(3);
+    QVERIFY(!frames.wait(400));
+
+    QQuickItem *strip = fixture.item(QStringLiteral("chartList"));
+    QVERIFY(strip);
+    strip->setProperty("currentIndex", 2);
+    QQuickItem *totals = strip->property("currentItem").value<QQuickItem *>();
+    QVERIFY(totals);
+    QTRY_VERIFY(showsText(totals, QStringLiteral("51.125")));
 }
 
 QTEST_MAIN(TestFrames)
