@@ -70,6 +70,8 @@ SCREEN = "1920x1080x24"
 FRAME_LIMIT_MS = 20.0
 # At most one frame in 30 may miss it.
 MISSED_SHARE = 1 / 30
+# No gap in a move may be longer.
+PAUSE_LIMIT_MS = 50.0
 MIB = 1024.0  # VmRSS, VmHWM and ru_maxrss are in KiB
 # Threads of one process, by name: the scene graph's render thread, Mesa's rasterisers.
 GROUPS = ["main", "render", "rasterisers", "other"]
@@ -922,6 +924,10 @@ def main_table(res, sides):
                     over[name] += " (%s)" % ("pass" if passed else "fail")
             t.row(title + ": gaps over %.0f ms" % FRAME_LIMIT_MS, over,
                   "≤ 1 in 30 (60 Hz pacing)", ok)
+            # A pause: one gap long enough to see, wherever it falls in the move.
+            longest = {name: max(c["gaps"] or [0]) / 1e6 for name, c in cells.items()}
+            t.row(title + ": longest gap (ms)", {name: "%.1f" % v for name, v in longest.items()},
+                  "≤ %.0f ms" % PAUSE_LIMIT_MS, longest["app"] <= PAUSE_LIMIT_MS)
             per_frame = {}
             for figure in ("process", "main"):
                 per_frame[figure] = {name: "%.1f" % (sum(c[figure]) / max(1, sum(c["frames"])) / 1e6)
