@@ -488,10 +488,12 @@ def quiet(sides, runs, size, folders, results):
                 frames = [line["ns"] for line in lines if "frame" in line]
                 first = frames[0]
                 cell = results.setdefault(side.name, {}).setdefault("full" if full else "window", {})
-                after = [(t - first) / 1e6 for t in frames[1:]]
-                cell.setdefault("quiet", []).append(sum(1 for t in after if t <= QUIET_MS))
-                cell.setdefault("settled", []).append(sum(1 for t in after if SETTLE_MS < t <= QUIET_MS))
                 resized = [line["resize"] for line in lines if "resize" in line]
+                # Up to the resize, should its timer fire a little early.
+                end = min([QUIET_MS] + [(t - first) / 1e6 for t in resized])
+                after = [(t - first) / 1e6 for t in frames[1:]]
+                cell.setdefault("quiet", []).append(sum(1 for t in after if t < end))
+                cell.setdefault("settled", []).append(sum(1 for t in after if SETTLE_MS < t < end))
                 if resized:
                     cell.setdefault("resized", []).append(
                         sum(1 for t in frames if 0 <= t - resized[0] <= RESIZED_MS * 1e6))
@@ -636,8 +638,7 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
                                       XDG_RUNTIME_DIR=folders.new("runtime", 0o700),
                                       XDG_CONFIG_HOME=folders.new("config"))
                     if side.mode == "app":
-                        gpsd_bin = os.path.join(os.path.dirname(side.bench), "kiv-bench-gpsd")
-                        feed = subprocess.Popen([gpsd_bin, "--satellites", str(n), "--seconds",
+                        feed = subprocess.Popen([side.standin, "--satellites", str(n), "--seconds",
                                                  str(settle + seconds + 60)],
                                                 stdout=subprocess.PIPE, text=True)
                         feeds.append(feed)

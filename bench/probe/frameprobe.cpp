@@ -90,7 +90,7 @@ void afterFirstFrame(QQuickWindow *window)
     if (const char *size = getenv("KIV_PROBE_RESIZE"))
         sscanf(size, "%dx%d", &width, &height);
     if (resizeMs >= 0 && width > 0 && height > 0) {
-        QTimer::singleShot(resizeMs, window, [window, width, height] {
+        QTimer::singleShot(resizeMs, Qt::PreciseTimer, window, [window, width, height] {
             char line[256];
             snprintf(line, sizeof line, "{\"resize\":%lld,\"width\":%d,\"height\":%d",
                      readClock(CLOCK_MONOTONIC), width, height);
@@ -100,7 +100,7 @@ void afterFirstFrame(QQuickWindow *window)
     }
     const int quitMs = envInt("KIV_PROBE_QUIT_MS", -1);
     if (quitMs >= 0)
-        QTimer::singleShot(quitMs, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(quitMs, Qt::PreciseTimer, qApp, &QCoreApplication::quit);
 }
 
 void onSwap(QQuickWindow *window)
