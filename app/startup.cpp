@@ -16,6 +16,37 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString IconName = QStringLiteral("kiv-gps");
+
+// The pictures the package installs into the icon theme, bundled at the sizes window
+// managers show: looking the icon up in the theme reads the theme's whole index first.
+QIcon bundledIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 32, 48 })
+        icon.addFile(QStringLiteral(":/icons/%1x%1/kiv-gps.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// The window ends with the theme's icon (none if the theme has none), looked up once the
+// first frame is out.
+void useThemeIconAfterFirstFrame(QQuickWindow *window)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [connection] {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, qApp,
+                           [] { QApplication::setWindowIcon(QIcon::fromTheme(IconName)); });
+    });
+}
+
+} // namespace
 
 namespace {
 
@@ -77,7 +108,7 @@ void initDesktopIntegration()
 
 void setIconRendererAndTypes()
 {
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kiv-gps")));
+    QApplication::setWindowIcon(bundledIcon());
     chooseSceneGraphBackend();
     useShmBuffersOnWayland();
     registerSatelliteTypes();
@@ -99,5 +130,9 @@ QObject *loadMainWindow(QQmlApplicationEngine &engine, QObject *singleApp)
     engine.rootContext()->setContextProperty(QStringLiteral("singleApp"), singleApp);
     engine.load(QUrl(QStringLiteral("qrc:///qml/main.qml")));
     const QList<QObject *> roots = engine.rootObjects();
-    return roots.isEmpty() ? nullptr : roots.constFirst();
+    if (roots.isEmpty())
+        return nullptr;
+    if (auto *window = qobject_cast<QQuickWindow *>(roots.constFirst()))
+        useThemeIconAfterFirstFrame(window);
+    return roots.constFirst();
 }

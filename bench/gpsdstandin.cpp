@@ -6,6 +6,7 @@
 // the real application and plug-in.
 //
 //   kiv-bench-gpsd [--satellites 40] [--interval 1000] [--seconds 0 (for ever)]
+//                  [--constant 1: the same sky in every report, the fix moving]
 //
 // Prints {"port":PORT} on stdout once it listens, and after --seconds
 // {"sent":REPORTS,"connections":N}.
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
     int satellites = 40;
     int interval = 1000;
     int seconds = 0;
+    bool constant = false;
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         const int value = arguments.at(i + 1).toInt();
@@ -78,6 +80,8 @@ int main(int argc, char *argv[])
             interval = qMax(10, value);
         else if (arguments.at(i) == QLatin1String("--seconds"))
             seconds = qMax(0, value);
+        else if (arguments.at(i) == QLatin1String("--constant"))
+            constant = value != 0;
     }
     FakeGpsd gpsd;
     if (!gpsd.port()) {
@@ -88,7 +92,7 @@ int main(int argc, char *argv[])
     QTimer feed;
     QObject::connect(&feed, &QTimer::timeout, [&] {
         gpsd.sendLine(tpvLine(sent));
-        gpsd.sendLine(skyLine(satellites, sent));
+        gpsd.sendLine(skyLine(satellites, constant ? 0 : sent));
         ++sent;
     });
     feed.start(interval);

@@ -46,9 +46,22 @@ COUNTS = [12, 40, 90, 150]
 COUNTS_ARG = ",".join(map(str, COUNTS))
 # The decode figures of docs/performance.md are for the same counts.
 GPSD_COUNTS = [12, 40, 140]
-PHASES = ["startup", "report", "callgrind", "memory", "idle", "frames", "animations"]
+PHASES = ["startup", "startup-instructions", "quiet", "report", "callgrind", "memory", "idle", "frames",
+          "animations"]
 # The bare windows: like for like, and Qt's default renderer.
 BARES = ["bare", "bare-gl"]
+# The sides measured before the real program and the minimal bare window were,
+# kept as variants by these names (--variant bench-app, --variant bench-bare):
+# kiv-bench's own window (a scripted source with 30 satellites before the first
+# frame) and its bare window (QApplication, the bench binary, more imports).
+OLD_SIDES = ["bench-app", "bench-bare"]
+# Frames with nothing to draw: counted for this long after the first frame, then a
+# resize and its aftermath; the satellites of the constant sky.
+QUIET_MS = 8000
+RESIZED_MS = 3000
+# The first reports may draw; after them nothing changes that is shown.
+SETTLE_MS = 2000
+QUIET_SATELLITES = 40
 ANIMATION_COUNTS = [40, 140]
 # Idle through gpsd full screen, besides the windowed counts.
 FULL_COUNTS = [40, 140]
@@ -57,6 +70,8 @@ SCREEN = "1920x1080x24"
 FRAME_LIMIT_MS = 20.0
 # At most one frame in 30 may miss it.
 MISSED_SHARE = 1 / 30
+# No gap in a move may be longer.
+PAUSE_LIMIT_MS = 50.0
 MIB = 1024.0  # VmRSS, VmHWM and ru_maxrss are in KiB
 # Threads of one process, by name: the scene graph's render thread, Mesa's rasterisers.
 GROUPS = ["main", "render", "rasterisers", "other"]
@@ -86,27 +101,38 @@ def parse_args():
     return args
 
 
-def build(build_dir):
+def build(build_dir, tools=True):
+    """The programs; with tools, the instruments too (a variant's build takes the current one's)."""
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         subprocess.check_call(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                               stdout=subprocess.DEVNULL)
-    subprocess.check_call(["cmake", "--build", build_dir, "-j", str(min(8, os.cpu_count() or 2)), "--target",
-                           "kiv-bench", "kiv-bench-gpsd", "kiv-gps", "kivgps_gpsd"],
-                          stdout=subprocess.DEVNULL)
+    targets = ["kiv-bench", "kiv-gps", "kivgps_gpsd"]
+    if tools:
+        targets += ["kiv-bench-gpsd", "kiv-bench-bare", "kivframeprobe"]
+    subprocess.check_call(["cmake", "--build", build_dir, "-j", str(min(8, os.cpu_count() or 2)), "--target"]
+                          + targets, stdout=subprocess.DEVNULL)
 
 
 # --- the programs under test -------------------------------------------------
 
 class Side:
-    """One program under test: the application of one build, or the bare window."""
+    """One program under test. mode "app" or "bare" says what it stands for in the tables. Start-up,
+    frames with nothing to draw and idle through gpsd run the real programs from outside, timed
+    by the frame probe: kiv-gps on a gpsd stand-in ("app") and the minimal bare window
+    kiv-bench-bare ("bare"). The other phases need the bench's own instruments inside the
+    process and run kiv-bench app and kiv-bench bare, as do the old sides (OLD_SIDES) everywhere."""
 
-    def __init__(self, name, build_dir, mode, env=None, options=()):
+    def __init__(self, name, build_dir, mode, env=None, options=(), bench_only=False):
         self.name, self.mode = name, mode
         self.options = tuple(options)
         self.build_dir = build_dir
         self.bench = os.path.join(build_dir, "bench", "kiv-bench")
+        self.bare = os.path.join(build_dir, "bench", "bare", "kiv-bench-bare")
+        self.probe = os.path.join(build_dir, "bench", "probe", "libkivframeprobe.so")
+        self.standin = os.path.join(build_dir, "bench", "kiv-bench-gpsd")
         self.app = os.path.join(build_dir, "kiv-gps")
         self.env = env or {}
+        self.bench_only = bench_only
         self.warm_cache = None
 
     @staticmethod
@@ -124,7 +150,14 @@ class Side:
                 raise SystemExit("--variant %s: unknown part %r" % (option, part))
         if name in ["app"] + BARES or name.endswith("-full"):
             raise SystemExit("--variant: the names app, %s and *-full are taken" % ", ".join(BARES))
-        return Side(name, build_dir, "app", env)
+        if name in OLD_SIDES:
+            side = Side(name, build_dir, name.split("-")[1], env, bench_only=True)
+        else:
+            side = Side(name, build_dir, "app", env)
+        # The instruments are the current build's, whatever the variant's build.
+        tools = Side(name, default_build, "app")
+        side.bare, side.probe, side.standin = tools.bare, tools.probe, tools.standin
+        return side
 
     def cmd(self, run, *options, size=None, full=False):
         if self.mode == "bare" and size and not full:
@@ -132,6 +165,56 @@ class Side:
         if full:
             options += ("--full", 1)
         return [self.bench, self.mode, run] + [str(o) for o in options + self.options]
+
+    def outside_cmd(self, size=None, full=False):
+        """The real program, as a user starts it; None for the old sides."""
+        if self.bench_only:
+            return None
+        if self.mode == "app":
+            return [self.app] + (["--mode", "full"] if full else [])
+        opts = list(self.options)
+        if "--renderer" in self.options:
+            opts = ["--renderer", "opengl"]
+        return [self.bare] + opts + (["--mode", "full"] if full else ["--size", size] if size else [])
+
+
+class StandIn:
+    """kiv-bench-gpsd for the real application, until stopped."""
+
+    def __init__(self, build_side, satellites, seconds, constant=False, interval=1000):
+        cmd = [build_side.standin, "--satellites", str(satellites), "--seconds", str(seconds),
+               "--interval", str(interval)]
+        if constant:
+            cmd += ["--constant", "1"]
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, text=True)
+        self.port = json.loads(self.proc.stdout.readline())["port"]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc.stdout.close()
+
+
+def probed(side, folders, cache, out, standin=None, **probe):
+    """The environment of a real program run with the frame probe writing to `out`."""
+    env = environment(side, cache, XDG_RUNTIME_DIR=folders.new("runtime", 0o700),
+                      XDG_CONFIG_HOME=folders.new("config"), LD_PRELOAD=side.probe, KIV_PROBE_OUT=out)
+    env.update({"KIV_PROBE_" + key.upper(): str(value) for key, value in probe.items()})
+    if standin:
+        env["GPSD_SERVER"] = "127.0.0.1:%d" % standin.port
+    return env
+
+
+def probe_lines(path):
+    with open(path) as f:
+        lines = [json.loads(line) for line in f if line.startswith("{")]
+    os.unlink(path)
+    return lines
 
 
 class Folders:
@@ -309,7 +392,7 @@ class CpuMeter:
 
 # --- the measurements --------------------------------------------------------
 
-def prime(sides, folders):
+def prime(sides, folders, standin):
     """Fills each side's warm cache folder as a user's second start finds it: a
     first start fills Mesa's and Qt's caches, but llvmpipe compiles some of its
     code again on the next start, which stores it too. Returns the app's window
@@ -318,34 +401,102 @@ def prime(sides, folders):
     for side in sides:
         side.warm_cache = folders.new("cache-" + side.name)
         for _ in range(2):
-            child = Child(side.cmd("startup", size=size), environment(side, side.warm_cache)).wait(120)
-        line = child.lines[0]
+            line = start_once(side, side.warm_cache, size, folders, standin)[0]
         if side.mode == "app" and size is None:
             size = "%dx%d" % (line["width"], line["height"])
     return size
 
 
-def startup(sides, runs, size, folders, results):
+def start_once(side, cache, size, folders, standin, wrapper=()):
+    """One start to the first frame: (its figures, the Child). The real programs end at the
+    probe's first frame, the old sides after their own."""
+    outside = side.outside_cmd(size)
+    if outside is None:
+        child = Child(list(wrapper) + side.cmd("startup", size=size), environment(side, cache)).wait(600)
+        line = child.lines[0]
+        threads = line.get("threadsNs", {})
+        return dict(line, ns=line["frameNs"], renderNs=threads.get("render", 0) + threads.get("rasterisers", 0),
+                    VmHWM=line.get("memory", {}).get("VmHWM", 0)), child
+    out = os.path.join(folders.root, "probe.%d" % folders.count)
+    env = probed(side, folders, cache, out, standin if side.mode == "app" else None, exit="first")
+    child = Child(list(wrapper) + outside, env).wait(600)
+    line = probe_lines(out)[0]
+    return dict(line, mainCpuNs=line["mainCpuNs"], processCpuNs=line["processCpuNs"], renderNs=0), child
+
+
+def startup(sides, runs, size, folders, results, standin):
     # Warm and cold alternate too, so that both see the same machine.
     for _ in range(runs):
         for cache in ("warm", "cold"):
             for side in sides:
                 folder = side.warm_cache if cache == "warm" else folders.new("cold")
-                child = Child(side.cmd("startup", size=size), environment(side, folder)).wait(120)
+                line, child = start_once(side, folder, size, folders, standin)
                 if cache == "cold":
                     shutil.rmtree(folder, ignore_errors=True)
-                line = child.lines[0]
-                threads = line.get("threadsNs", {})
                 results.setdefault(cache, {}).setdefault(side.name, []).append({
-                    "frameMs": ms(line["frameNs"] - child.spawned_ns),
+                    "frameMs": ms(line["ns"] - child.spawned_ns),
                     "mainCpuMs": ms(line["mainCpuNs"]),
                     "processCpuMs": ms(line.get("processCpuNs", 0)),
-                    "renderCpuMs": ms(threads.get("render", 0)),
-                    "rasteriserCpuMs": ms(threads.get("rasterisers", 0)),
-                    "rssAtFrameKb": line.get("memory", {}).get("VmHWM", 0),
+                    "renderCpuMs": ms(line["renderNs"]),
+                    "rasteriserCpuMs": 0.0,
+                    "rssAtFrameKb": line.get("VmHWM", 0),
                     "peakRssKb": child.rusage.ru_maxrss,
                     "threaded": line["threaded"],
                 })
+
+
+def startup_instructions(sides, size, folders, results, standin):
+    """Instructions to the first frame, all threads, warm caches: callgrind over the whole start,
+    which the probe ends at the first swap."""
+    if not shutil.which("valgrind"):
+        note("valgrind not found: no start-up instruction counts")
+        return
+    out = folders.new("callgrind-startup")
+    for side in sides:
+        path = os.path.join(out, side.name)
+        wrapper = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + path]
+        start_once(side, side.warm_cache, size, folders, standin, wrapper)
+        with open(path) as f:
+            for line in f:
+                m = re.match(r"(?:summary|totals): (\d+)", line)
+                if m:
+                    results[side.name] = [int(m.group(1))]
+                    break
+
+
+def quiet(sides, runs, size, folders, results):
+    """Frames with nothing to draw: the real programs on a constant sky, no input; the frames in
+    the QUIET_MS after the first, then a resize and the RESIZED_MS after it. Full screen too."""
+    for _ in range(runs):
+        for side in sides:
+            if side.bench_only:
+                continue
+            for full in (False, True):
+                standin = StandIn(side, QUIET_SATELLITES, 60, constant=True) if side.mode == "app" else None
+                out = os.path.join(folders.root, "probe.q%d" % folders.count)
+                w, h = (int(v) for v in size.split("x"))
+                probe = dict(quit_ms=QUIET_MS + RESIZED_MS + 500)
+                if not full:
+                    probe.update(resize="%dx%d" % (w + 120, h + 80), resize_ms=QUIET_MS)
+                try:
+                    Child(side.outside_cmd(size, full),
+                          probed(side, folders, side.warm_cache, out, standin, **probe)).wait(60)
+                finally:
+                    if standin:
+                        standin.stop()
+                lines = probe_lines(out)
+                frames = [line["ns"] for line in lines if "frame" in line]
+                first = frames[0]
+                cell = results.setdefault(side.name, {}).setdefault("full" if full else "window", {})
+                resized = [line["resize"] for line in lines if "resize" in line]
+                # Up to the resize, should its timer fire a little early.
+                end = min([QUIET_MS] + [(t - first) / 1e6 for t in resized])
+                after = [(t - first) / 1e6 for t in frames[1:]]
+                cell.setdefault("quiet", []).append(sum(1 for t in after if t < end))
+                cell.setdefault("settled", []).append(sum(1 for t in after if SETTLE_MS < t < end))
+                if resized:
+                    cell.setdefault("resized", []).append(
+                        sum(1 for t in frames if 0 <= t - resized[0] <= RESIZED_MS * 1e6))
 
 
 def reports(sides, runs, samples, spacing, size, results, threaded):
@@ -487,17 +638,18 @@ def gpsd_idle(sides, rounds, seconds, size, folders, results):
                                       XDG_RUNTIME_DIR=folders.new("runtime", 0o700),
                                       XDG_CONFIG_HOME=folders.new("config"))
                     if side.mode == "app":
-                        gpsd_bin = os.path.join(os.path.dirname(side.bench), "kiv-bench-gpsd")
-                        feed = subprocess.Popen([gpsd_bin, "--satellites", str(n), "--seconds",
+                        feed = subprocess.Popen([side.standin, "--satellites", str(n), "--seconds",
                                                  str(settle + seconds + 60)],
                                                 stdout=subprocess.PIPE, text=True)
                         feeds.append(feed)
                         port = json.loads(feed.stdout.readline())["port"]
                         env["GPSD_SERVER"] = "127.0.0.1:%d" % port
                         cmd = [side.app] + (["--mode", "full"] if full else [])
-                    else:
+                    elif side.bench_only:
                         cmd = side.cmd("idle", "--seconds", settle + seconds + 60, "--windows", 1,
                                        size=size, full=full)
+                    else:
+                        cmd = side.outside_cmd(size, full)
                     log = tempfile.TemporaryFile(mode="w+")
                     procs.append(subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log))
                     procs[-1].log = log
@@ -596,6 +748,26 @@ class Table:
 def main_table(res, sides):
     t = Table(sides)
     names = [s.name for s in sides]
+    bare_names = [s.name for s in sides if s.mode == "bare"]
+
+    si = res.get("startupInstructions")
+    if si:
+        t.figure("Start-up, warm caches: instructions to first frame, all threads (M)",
+                 {n: si[n] for n in names if n in si}, scale=1e-6, digits=1)
+
+    qu = res.get("quiet")
+    if qu:
+        for where, what in (("window", "windowed"), ("full", "full screen")):
+            pick = {n: qu[n][where]["quiet"] for n in names if n in qu}
+            t.figure("Frames with nothing new, constant sky, %s: in the %d s after the first frame" %
+                     (what, QUIET_MS // 1000), pick, digits=0)
+            pick = {n: qu[n][where]["settled"] for n in names if n in qu}
+            t.figure("Frames with nothing new, constant sky, %s: of them after the first %d s" %
+                     (what, SETTLE_MS // 1000), pick, digits=0, target="none",
+                     check=lambda a, b: a == 0)
+        pick = {n: qu[n]["window"]["resized"] for n in names if n in qu and qu[n]["window"].get("resized")}
+        t.figure("Frames with nothing new: in the %d s after a resize, its own included" % (RESIZED_MS // 1000),
+                 pick, digits=0)
 
     st = res.get("startup")
     if st:
@@ -632,7 +804,7 @@ def main_table(res, sides):
                 def pick(figure, source=rep):
                     values = {}
                     for name in names:
-                        cell = source.get(name, {}).get(key if name not in BARES else "bare/%d" % n, {})
+                        cell = source.get(name, {}).get(key if name not in bare_names else "bare/%d" % n, {})
                         if cell.get(figure):
                             values[name] = [ms(v) for v in cell[figure]]
                     return values
@@ -651,7 +823,7 @@ def main_table(res, sides):
                     for figure in ("all", "main"):
                         counts[figure] = {}
                         for name in names:
-                            cell = ins.get(name, {}).get(key if name not in BARES else "bare/%d" % n, {})
+                            cell = ins.get(name, {}).get(key if name not in bare_names else "bare/%d" % n, {})
                             if cell.get(figure):
                                 counts[figure][name] = cell[figure]
                     if counts["all"].get("app"):
@@ -681,7 +853,7 @@ def main_table(res, sides):
     if idl:
         for n in GPSD_COUNTS:
             def pick(figure, scale=100.0):
-                return {name: [v * scale for v in idl[name][str(n if name not in BARES else 0)][figure]]
+                return {name: [v * scale for v in idl[name][str(n if name not in bare_names else 0)][figure]]
                         for name in names}
 
             t.figure("Idle through gpsd, N = %d: CPU, all threads (%% of a core)" % n, pick("process"),
@@ -693,7 +865,7 @@ def main_table(res, sides):
             t.figure("Idle through gpsd, N = %d: CPU per 2 s, one satellite report (ms)" % n,
                      pick("process", 2000.0), digits=1, ratio_digits=1)
         for n in FULL_COUNTS:
-            values = {name: [v * 100.0 for v in idl[name]["full/%d" % (n if name not in BARES else 0)]["process"]]
+            values = {name: [v * 100.0 for v in idl[name]["full/%d" % (n if name not in bare_names else 0)]["process"]]
                       for name in names}
             limit = 0.8 if n == 140 else None
             t.figure("Idle through gpsd, full screen, N = %d: CPU, all threads (%% of a core)" % n, values,
@@ -703,10 +875,10 @@ def main_table(res, sides):
             # The file-backed part moves with what the page cache holds (the kernel maps
             # pages around a fault that are already there): the anonymous part does not.
             for key, what in (("VmHWM", "peak"), ("VmRSS", "steady"), ("RssAnon", "of it anonymous")):
-                values = {name: [v / MIB for v in idl[name][str(n if name not in BARES else 0)][key]]
+                values = {name: [v / MIB for v in idl[name][str(n if name not in bare_names else 0)][key]]
                           for name in names}
                 diff = {name: statistics.median(values[name]) - statistics.median(values["bare"])
-                        for name in values if name not in BARES}
+                        for name in values if name not in bare_names}
                 cells = {name: fmt(values[name], digits=1) + ("; %+.1f" % diff[name] if name in diff else "")
                          for name in values}
                 checked = key != "RssAnon"
@@ -714,18 +886,18 @@ def main_table(res, sides):
                 t.row("RSS after %d s on gpsd, N = %d: %s (MiB; app: against bare)" %
                       (res["idleSeconds"] + 5, n, what), cells, "≤ bare + 10 MiB" if checked else "", ok,
                       {(name, ref): "%.2f" % median_ratio(values[name], values[ref])
-                       for name in diff for ref in BARES if ref in values})
+                       for name in diff for ref in bare_names if ref in values})
 
     fr = res.get("frames")
     if fr:
         for n in COUNTS:
-            values = {name: [ms(v) for v in fr[name][str(n if name not in BARES else 0)]["process"]]
+            values = {name: [ms(v) for v in fr[name][str(n if name not in bare_names else 0)]["process"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: CPU per frame, all threads (ms)" % n, values)
-            values = {name: [ms(v) for v in fr[name][str(n if name not in BARES else 0)]["main"]]
+            values = {name: [ms(v) for v in fr[name][str(n if name not in bare_names else 0)]["main"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: of it main thread (ms)" % n, values)
-            values = {name: [ms(v) for v in fr[name][str(n if name not in BARES else 0)]["wall"]]
+            values = {name: [ms(v) for v in fr[name][str(n if name not in bare_names else 0)]["wall"]]
                       for name in names}
             t.figure("Frame, window unchanged, N = %d: redraw asked to swap, wall (ms)" % n, values)
 
@@ -753,6 +925,10 @@ def main_table(res, sides):
                     over[name] += " (%s)" % ("pass" if passed else "fail")
             t.row(title + ": gaps over %.0f ms" % FRAME_LIMIT_MS, over,
                   "≤ 1 in 30 (60 Hz pacing)", ok)
+            # A pause: one gap long enough to see, wherever it falls in the move.
+            longest = {name: max(c["gaps"] or [0]) / 1e6 for name, c in cells.items()}
+            t.row(title + ": longest gap (ms)", {name: "%.1f" % v for name, v in longest.items()},
+                  "≤ %.0f ms" % PAUSE_LIMIT_MS, longest["app"] <= PAUSE_LIMIT_MS)
             per_frame = {}
             for figure in ("process", "main"):
                 per_frame[figure] = {name: "%.1f" % (sum(c[figure]) / max(1, sum(c["frames"])) / 1e6)
@@ -826,6 +1002,14 @@ def variant_summary(res, sides):
                               ("rssAtFrameKb", "RSS at first frame (MiB)")):
                 add("Start-up, %s: %s" % (cache, what), {n: [r[key] for r in st[cache][n]] for n in names},
                     1 / MIB if key == "rssAtFrameKb" else 1.0, 1)
+    si = res.get("startupInstructions", {})
+    if si:
+        add("Start-up, warm: instructions to first frame (M)", {n: si.get(n) for n in names}, 1e-6, 1)
+    qu = res.get("quiet", {})
+    for where in ("window", "full") if qu else ():
+        for figure in ("quiet", "settled", "resized"):
+            add("Frames with nothing new, %s: %s" % (where, figure),
+                {n: qu.get(n, {}).get(where, {}).get(figure) for n in names}, 1.0, 0)
     for key in res.get("report", {}).get("app", {}):
         for figure in ("process", "main"):
             add("Report %s: %s (ms)" % (key, figure),
@@ -886,6 +1070,9 @@ def inner(args):
     sides += [Side.variant(option, args.build_dir) for option in args.variant]
     sides.append(Side("bare", args.build_dir, "bare"))
     sides.append(Side("bare-gl", args.build_dir, "bare", options=("--renderer", "opengl")))
+    # The real application starts on a gpsd that answers (one for all its starts) but has not
+    # reported yet: a report that came before the first frame would be counted in some starts only.
+    standin = StandIn(sides[0], 40, 24 * 3600, interval=24 * 3600 * 1000)
     startup_runs = args.runs or (3 if args.quick else 10)
     runs = args.runs or (2 if args.quick else 3)
     samples = 3 if args.quick else 4
@@ -902,11 +1089,19 @@ def inner(args):
 
     try:
         phase("priming each side's cache folder")
-        size = prime(sides, folders)
+        size = prime(sides, folders, standin)
         if "startup" in args.phases:
             phase("start-up, warm and cold caches, %d runs a side" % startup_runs)
             res["startup"] = {}
-            startup(sides, startup_runs, size, folders, res["startup"])
+            startup(sides, startup_runs, size, folders, res["startup"], standin)
+        if "startup-instructions" in args.phases:
+            phase("instructions to the first frame (callgrind)")
+            res["startupInstructions"] = {}
+            startup_instructions(sides, size, folders, res["startupInstructions"], standin)
+        if "quiet" in args.phases:
+            phase("frames with nothing new, %d run%s a side" % (runs, "s" if runs > 1 else ""))
+            res["quiet"] = {}
+            quiet(sides, runs, size, folders, res["quiet"])
         if "report" in args.phases:
             phase("CPU per report, 2 s apart, %d runs a side" % runs)
             res["report"] = {}
@@ -939,6 +1134,7 @@ def inner(args):
             animations(sides, runs, 2 if args.quick else 3, res["animations"])
         phase("done")
     finally:
+        standin.stop()
         folders.remove()
         if window_manager:
             window_manager.terminate()
@@ -982,7 +1178,7 @@ def main():
     build(args.build_dir)
     for build_dir in sorted({Side.variant(option, args.build_dir).build_dir for option in args.variant}):
         if build_dir != args.build_dir:
-            build(build_dir)
+            build(build_dir, tools=False)
     env = dict(os.environ, KIV_BENCH_INNER="1")
     env.setdefault("KIV_HARNESS_SCREEN", SCREEN)
     return subprocess.call([os.path.join(ROOT, "tests", "harness.sh"), sys.executable,

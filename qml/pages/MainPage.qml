@@ -148,10 +148,16 @@ Page {
                 height: 5
                 color: "#1d54ad"
 
+                // It slides to a title picked; a layout that moves the titles (a resize, the fix
+                // indicator's text, full screen) only moves it there.
                 Behavior on x {
+                    enabled: mainPage.stripMoving
+
                     NumberAnimation {}
                 }
                 Behavior on width {
+                    enabled: mainPage.stripMoving
+
                     NumberAnimation {}
                 }
             }
@@ -212,6 +218,10 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 500
+        // The strip's own highlight is an empty item that sizes itself to the current page,
+        // at 400 px/s by default: seconds of frames that show nothing, at start-up and at
+        // every resize.
+        highlightResizeDuration: 0
         currentIndex: 0
         // Keeps every page alive, so switching never reloads one.
         cacheBuffer: Math.max(1, width * count)

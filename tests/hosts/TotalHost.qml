@@ -22,17 +22,18 @@ Window {
         anchors.fill: parent
     }
 
+    // Shown, for their texts follow their values only then, but not seen over the page.
     Components.TotalElement {
         id: unbound
 
-        visible: false
+        opacity: 0
         name: "Unbound"
     }
 
     Components.TotalElement {
         id: emptyDescription
 
-        visible: false
+        opacity: 0
         name: "Empty"
         description: ""
     }

@@ -91,6 +91,8 @@ std::unique_ptr<MessageCatcher> s_qmlWarnings;
 
 void recordQmlWarnings()
 {
+    // The catchers nest: the one before must go first, or the new one would point at it.
+    s_qmlWarnings.reset();
     s_qmlWarnings = std::make_unique<MessageCatcher>();
 }
 

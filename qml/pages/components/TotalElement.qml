@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 import QtQuick 2.0
+import QtQml 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 
@@ -34,8 +35,14 @@ Rectangle {
             Layout.bottomMargin: 6
             color: "#666"
             font.pixelSize: 15 * dpiRatio
-            // Only a never-bound value is unknown: "" and NaN show as they are.
-            text: root.description === undefined ? qsTr("<Unknown>") : root.description
+
+            // Only a never-bound value is unknown: "" and NaN show as they are. Out of sight
+            // the text waits: a hidden text that changes still costs the window a frame.
+            Binding on text {
+                when: root.visible
+                value: root.description === undefined ? qsTr("<Unknown>") : root.description
+                restoreMode: Binding.RestoreNone
+            }
         }
     }
 
