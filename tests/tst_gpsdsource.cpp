@@ -649,13 +649,24 @@ private slots:
             [](GpsdConnection *connection) { connection->setLiveness(ProbeAfter, ProbeTimeout); });
         sources.satellites.feed()->setMaxAge(MaxAge);
         sources.position.feed()->setMaxAge(MaxAge);
+        // Each report's time is taken as the source gives it, not when a
+        // QTRY poll next looks: the ageing runs from the report itself. The
+        // readings are whole milliseconds, so a limit may read 1 ms short.
+        QElapsedTimer clock;
+        clock.start();
+        QVector<qint64> skyAt, fixAt, errorAt;
+        connect(&sources.satellites, &GpsdSatelliteSource::satellitesInViewUpdated, this,
+                [&] { skyAt << clock.elapsed(); });
+        connect(&sources.position, &GpsdPositionSource::positionUpdated, this,
+                [&] { fixAt << clock.elapsed(); });
+        connect(&sources.satellites, SatelliteError, this, [&] { errorAt << clock.elapsed(); });
         EventLoopWatchdog watchdog;
         sources.start();
         showData(gpsd, sources);
         if (QTest::currentTestFailed())
             return;
-        QElapsedTimer silence;
-        silence.start();
+        // The last byte of the data came with the later of the two.
+        const auto sinceData = [&](qint64 at) { return at - std::max(skyAt.at(0), fixAt.at(0)); };
 
         if (answers) {
             // gpsd is there: no error. But what the receiver said is old once
@@ -665,7 +676,10 @@ private slots:
             QCOMPARE(sources.positions.count(), 1);
             QTRY_COMPARE(sources.inView.count(), 2);
             QTRY_COMPARE(sources.positions.count(), 2);
-            QVERIFY2(silence.elapsed() >= MaxAge - 50, QByteArray::number(silence.elapsed()));
+            QVERIFY2(skyAt.at(1) - skyAt.at(0) >= MaxAge - 1,
+                     QByteArray::number(skyAt.at(1) - skyAt.at(0)));
+            QVERIFY2(fixAt.at(1) - fixAt.at(0) >= MaxAge - 1,
+                     QByteArray::number(fixAt.at(1) - fixAt.at(0)));
             QVERIFY(sources.showNothing());
             QVERIFY(gpsd.received.count("?VERSION;") >= 3);
             QCOMPARE(sources.satelliteErrors.count(), 0);
@@ -680,8 +694,8 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(sources.satelliteErrors.count(), 1,
                                       4 * (ProbeAfter + ProbeTimeout));
             QTRY_COMPARE(sources.positionErrors.count(), 1);
-            QVERIFY2(silence.elapsed() >= ProbeAfter + ProbeTimeout - 50,
-                     QByteArray::number(silence.elapsed()));
+            QVERIFY2(sinceData(errorAt.at(0)) >= ProbeAfter + ProbeTimeout - 1,
+                     QByteArray::number(sinceData(errorAt.at(0))));
             QCOMPARE(sources.satellites.error(), QGeoSatelliteInfoSource::UnknownSourceError);
             QCOMPARE(sources.position.error(), QGeoPositionInfoSource::UnknownSourceError);
             QCOMPARE(sources.inView.count(), 2);

@@ -33,6 +33,9 @@ GpsdConnection::GpsdConnection(const GpsdServer &server, QObject *parent)
     , m_server(server)
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, and a stage's time-out is a
+    // promise (gpsd counts as gone only after its full time of silence).
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &GpsdConnection::onTimeout);
 }
 

@@ -12,6 +12,8 @@ GpsdFeed::GpsdFeed(GpsdDecoder::Report kind, std::shared_ptr<GpsdSession> sessio
 {
     m_requestTimer.setSingleShot(true);
     m_ageTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: data would go before its age.
+    m_ageTimer.setTimerType(Qt::PreciseTimer);
     m_ageTimer.setInterval(kind == GpsdDecoder::Sky ? DefaultSkyMaxAge : DefaultPositionMaxAge);
     connect(m_session.get(), &GpsdSession::reported, this, &GpsdFeed::onReport);
     connect(m_session.get(), &GpsdSession::watching, this, &GpsdFeed::onWatching);
