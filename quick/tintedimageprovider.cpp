@@ -78,13 +78,22 @@ QImage TintedImageProvider::requestImage(const QString &id, QSize *size, const Q
     return image;
 }
 
-// The decoded resource, premultiplied as the tint reads it, kept: every colour
-// and size is made from it.
+// The decoded resource, premultiplied as the tint reads it, kept while the
+// images asked for with it are made: every colour and size comes from it.
 QImage TintedImageProvider::source(const QString &path)
 {
     QMutexLocker locker(&m_mutex);
     auto found = m_sources.find(path);
     if (found == m_sources.end()) {
+        if (m_sources.isEmpty()) {
+            QMetaObject::invokeMethod(
+                &m_releaser,
+                [this] {
+                    QMutexLocker locker(&m_mutex);
+                    m_sources.clear();
+                },
+                Qt::QueuedConnection);
+        }
         found = m_sources.insert(path,
                                  QImage(QStringLiteral(":/") + path)
                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied));

@@ -3,6 +3,7 @@
 
 #include "qmlitems.h"
 #include "scriptedpositioning.h"
+#include "tintedimageprovider.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -21,6 +22,7 @@ private slots:
     void initTestCase();
     void cleanup() { verifyNoQmlWarnings(); }
     void iconsLoaded();
+    void iconSizedLater();
     void errorsReported();
 
 private:
@@ -62,6 +64,22 @@ void TestRadarPage::iconsLoaded()
         QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(image->implicitWidth(), software ? image->width() : 256.0);
     }
+}
+
+// The provider lets its decoded resource go once the event loop runs; a size asked
+// for later (the window resized) is tinted as the first ones were.
+void TestRadarPage::iconSizedLater()
+{
+    const QString id = QStringLiteral("ff5555/qml/images/gps-satellite.png");
+    TintedImageProvider provider;
+    QSize size;
+    const QImage first = provider.requestImage(id, &size, QSize(30, 30));
+    QCOMPARE(size, QSize(30, 30));
+    QCoreApplication::sendPostedEvents();
+    const QImage later = provider.requestImage(id, &size, QSize(44, 44));
+    QCOMPARE(size, QSize(44, 44));
+    QCOMPARE(later, TintedImageProvider().requestImage(id, nullptr, QSize(44, 44)));
+    QCOMPARE(provider.requestImage(id, nullptr, QSize(30, 30)), first);
 }
 
 void TestRadarPage::errorsReported()
