@@ -22,10 +22,10 @@ sys=$root/sys
 mkdir -p "$dev/dri/by-path" "$sys/class/drm" "$sys/dev/char" "$sys/devices" "$sys/bus" "$sys/module"
 echo "drm 1.1.0 20060810" >"$sys/class/drm/version"
 
-for spec in "$@"; do
+for entry in "$@"; do
     set -f
     # shellcheck disable=SC2086 # the fields, split on blanks
-    set -- $spec
+    set -- $entry
     set +f
     for node in $(echo "$1" | tr , ' '); do
         case $node in
