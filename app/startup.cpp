@@ -46,10 +46,6 @@ void useThemeIconAfterFirstFrame(QQuickWindow *window)
     });
 }
 
-} // namespace
-
-namespace {
-
 // The plug-in of platform/waylandshm, and the key Qt knows it by.
 constexpr char ShmIntegrationFile[] = "wayland-graphics-integration-client/libkivgps_waylandshm.so";
 constexpr char ShmIntegrationKey[] = "kiv-shm";

@@ -4,9 +4,10 @@
 # Installs everything the tests need, builds every target and runs all the
 # tests; arguments go to ctest, except `--repeat N`, which runs each test up
 # to N times and stops it at its first failure (ctest's `--repeat
-# until-fail:N`), to find a test that fails now and then. Then fails the run if it left a process
-# behind: everything the tests start carries this run's mark in its
-# environment, so processes from before the run or of other runs do not count.
+# until-fail:N`), to find a test that fails now and then. Then fails the run
+# if it left a process behind: everything the tests start carries this run's
+# mark in its environment, so processes from before the run or of other runs
+# do not count.
 # The last line names every test case that was skipped, with its reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
